@@ -1,0 +1,64 @@
+#include "cli/cli_support.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace qb6::cli {
+
+void PrintError(const std::string& message) {
+    std::cerr << "qb6: " << message << '\n';
+}
+
+bool ParsedArgs::Has(const std::string& name) const {
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& option) { return option.first == name; });
+}
+
+std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
+    std::optional<std::string> value;
+    for (const auto& [key, v] : options) {
+        if (key == name)
+            value = v;
+    }
+    return value;
+}
+
+std::vector<std::string> ParsedArgs::Values(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& [key, v] : options) {
+        if (key == name)
+            values.push_back(v);
+    }
+    return values;
+}
+
+ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& valued,
+                     const std::vector<std::string>& flags) {
+    auto listed = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    ParsedArgs parsed;
+    bool options_done = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+            parsed.positionals.push_back(arg);
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (auto eq = arg.find('='); eq != std::string::npos && arg.starts_with("--") &&
+                                            listed(valued, arg.substr(0, eq))) {
+            parsed.options.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+        } else if (listed(valued, arg)) {
+            if (i + 1 >= args.size())
+                throw UsageError("Option " + arg + " erwartet einen Wert");
+            parsed.options.emplace_back(arg, args[++i]);
+        } else if (listed(flags, arg)) {
+            parsed.options.emplace_back(arg, "");
+        } else {
+            throw UsageError("Unbekannte Option: " + arg);
+        }
+    }
+    return parsed;
+}
+
+}  // namespace qb6::cli
