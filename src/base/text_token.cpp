@@ -3,13 +3,11 @@
 namespace qb6 {
 
 std::string TextToken(std::string_view text, char separator, size_t n) {
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     size_t start = 0;
     for (size_t piece = 1; piece < n; ++piece) {
         size_t cut = text.find(separator, start);
-        if (cut == std::string_view::npos)
-            return {};
+        if (cut == std::string_view::npos) return {};
         start = cut + 1;
     }
     size_t end = text.find(separator, start);

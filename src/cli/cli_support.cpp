@@ -17,8 +17,7 @@ bool ParsedArgs::Has(const std::string& name) const {
 std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
     std::optional<std::string> value;
     for (const auto& [key, v] : options) {
-        if (key == name)
-            value = v;
+        if (key == name) value = v;
     }
     return value;
 }
@@ -26,8 +25,7 @@ std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
 std::vector<std::string> ParsedArgs::Values(const std::string& name) const {
     std::vector<std::string> values;
     for (const auto& [key, v] : options) {
-        if (key == name)
-            values.push_back(v);
+        if (key == name) values.push_back(v);
     }
     return values;
 }
@@ -49,8 +47,7 @@ ParsedArgs ParseArgs(const Args& args, const std::vector<std::string>& valued,
                                             listed(valued, arg.substr(0, eq))) {
             parsed.options.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
         } else if (listed(valued, arg)) {
-            if (i + 1 >= args.size())
-                throw UsageError("Option " + arg + " erwartet einen Wert");
+            if (i + 1 >= args.size()) throw UsageError("Option " + arg + " erwartet einen Wert");
             parsed.options.emplace_back(arg, args[++i]);
         } else if (listed(flags, arg)) {
             parsed.options.emplace_back(arg, "");

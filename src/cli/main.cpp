@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
         return qb6::cli::kExitOk;
     }
     for (const auto& command : Commands()) {
-        if (args[0] != command.name)
-            continue;
+        if (args[0] != command.name) continue;
         qb6::cli::Args rest(args.begin() + 1, args.end());
         if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
             std::cout << "Aufruf: qb6 " << command.name << ' ' << command.usage << "\n"
