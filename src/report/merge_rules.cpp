@@ -1,0 +1,109 @@
+#include "report/merge_rules.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "base/text_token.h"
+
+namespace qb6 {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParticipationWords = {{
+    {"tg", "teilgenommen"},
+    {"nt", "nicht teilgenommen"},
+    {"me", "m. E. tg."},
+    {"ne", "nicht erteilt"},
+    {"sb", "s. Bemerkung"},
+    {"bf", "befreit"},
+}};
+
+// Trimming removes every character of code 32 and below at both ends.
+bool IsBlankAfterTrim(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 32) return false;
+    }
+    return true;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// The usual decimal conversion to a 32-bit integer: leading blanks and one sign, then at
+// least one digit and nothing after the digits; out-of-range values are not numbers.
+bool IsWholeNumberNotBelowZero(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos == text.size()) return false;
+    int64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<int64_t>(INT_MAX) + 1) return false;
+    }
+    if (negative) return value == 0;
+    return value <= INT_MAX;
+}
+
+std::string Filler(const MergeSettings& settings, size_t units) {
+    std::string filler;
+    filler.reserve(settings.filler_unit.size() * units);
+    for (size_t i = 0; i < units; ++i)
+        filler += settings.filler_unit;
+    return filler;
+}
+
+}  // namespace
+
+std::optional<std::string> MergeReplacement(std::string_view name, std::string_view text,
+                                            const MergeSettings& settings) {
+    if (name == "Feld") return std::nullopt;
+    const std::string field = TextToken(name, '@', 1);
+    if (TextToken(name, '@', 2) != "zeugnis") return std::nullopt;
+
+    const std::string_view prefix5 = std::string_view(field).substr(0, 5);
+    const std::string_view prefix3 = std::string_view(field).substr(0, 3);
+    const bool dashes = settings.dash_filling;
+
+    if (prefix5 == "Note_") {
+        std::optional<std::string> replacement;
+        if (dashes && IsBlankAfterTrim(text)) replacement = Filler(settings, 3);
+        const std::string code = AsciiLower(text);
+        for (const auto& [known, word] : kParticipationWords) {
+            if (code == known) replacement = std::string(word);
+        }
+        return replacement;
+    }
+    if (prefix5 == "Text_") {
+        if (dashes && text.empty()) return Filler(settings, 12);
+        return std::nullopt;
+    }
+    if (prefix5 == "Fach_") {
+        if (dashes && IsBlankAfterTrim(text)) return Filler(settings, 6);
+        return std::nullopt;
+    }
+    if (prefix5 == "Kurs_") {
+        if (dashes && IsBlankAfterTrim(text)) return Filler(settings, 3);
+        return std::nullopt;
+    }
+    if (prefix3 == "FTG" || prefix3 == "FST") {
+        if (dashes && !IsWholeNumberNotBelowZero(text)) return Filler(settings, 3);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qb6
