@@ -1,0 +1,37 @@
+#pragma once
+// Questions the viewer and the grade-file export ask of a loaded document.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/model.h"
+
+namespace qb6::doc {
+
+// The value of the first text-kind variable whose name equals `name`, ASCII letters compared
+// without regard to case; empty when there is none.
+std::string VariableText(const Document& document, std::string_view name);
+
+// The names of all merge fields: the parts from the last stored to the first, each in text
+// order; a name that occurs several times is listed each time; fields without a name are left
+// out.
+std::vector<std::string> MergeFieldNames(const Document& document);
+
+// The current text of the first merge field named `name` (without regard to case), searching
+// the parts in storage order: its paragraphs' texts joined by a line feed, formatting dropped.
+// Empty when there is no such field. UTF-8, and as Windows-1252 bytes.
+std::string MergeFieldTextUtf8(const Document& document, std::string_view name);
+std::string MergeFieldText(const Document& document, std::string_view name);
+
+// The text of one part: one line per paragraph (cells of a table in text order), tabs as
+// tabs, field results as shown, hidden text left out.
+std::string PartText(const Part& part);
+
+// The body, or nullptr when the document has none.
+const Part* FindBody(const Document& document);
+
+// Names equal when compared without regard to case (ASCII and Latin-1 letters).
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace qb6::doc
