@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace qb6::files {
+
+// Deepest folder nesting DeleteFolder descends into (and the unpacking creates).
+inline constexpr int kMaxFolderDepth = 32;
+
+// Removes the folder and everything below it for good. Symbolic links are removed themselves,
+// never followed; a path that is a link removes only the link. Returns true when the path is
+// gone afterwards and existed before; a missing path, an entry that cannot be removed or nesting
+// deeper than kMaxFolderDepth give false (what could be removed is removed).
+bool DeleteFolder(const std::string& path);
+
+}  // namespace qb6::files

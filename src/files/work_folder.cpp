@@ -1,0 +1,122 @@
+#include "files/work_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "files/delete_folder.h"
+#include "files/paths.h"
+#include "files/temp_folder.h"
+
+namespace qb6::files {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+    throw WorkFolderError("Der Arbeitsordner " + path + " " + reason);
+}
+
+// The process id in a work folder's name, or 0 when the name is not one of ours.
+pid_t PidOfWorkFolder(const std::string& name) {
+    std::string prefix = kWorkFolderPrefix;
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) return 0;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    pid_t pid = 0;
+    auto [end, error] = std::from_chars(first, last, pid);
+    if (error != std::errc() || end != last || pid <= 0) return 0;
+    return pid;
+}
+
+bool ProcessRuns(pid_t pid) {
+    // EPERM means a process of another user holds the id: it runs.
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+WorkFolder WorkFolder::ForThisProcess() {
+    std::string temp = GetTempFolder();
+    RemoveStaleWorkFolders(temp);
+    return WorkFolder(JoinPath(temp, kWorkFolderPrefix + std::to_string(::getpid())));
+}
+
+WorkFolder::WorkFolder(std::string path) : path_(std::move(path)) {}
+
+WorkFolder::WorkFolder(WorkFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
+    if (this != &other) {
+        Delete();
+        path_ = std::exchange(other.path_, {});
+    }
+    return *this;
+}
+
+WorkFolder::~WorkFolder() {
+    Delete();
+}
+
+UniqueFd WorkFolder::Open() const {
+    std::filesystem::path folder(path_);
+    std::error_code ignored;
+    if (folder.has_parent_path())
+        std::filesystem::create_directories(folder.parent_path(), ignored);
+    if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
+        Fail(path_, std::string("kann nicht angelegt werden: ") + std::strerror(errno));
+    }
+    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid()) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            Fail(path_, "ist ein symbolischer Link oder kein Ordner.");
+        Fail(path_, std::string("kann nicht geöffnet werden: ") + std::strerror(errno));
+    }
+    struct stat info;
+    if (::fstat(fd.Get(), &info) != 0) {
+        Fail(path_, std::string("kann nicht geprüft werden: ") + std::strerror(errno));
+    }
+    if (info.st_uid != ::geteuid()) Fail(path_, "gehört einem anderen Benutzer.");
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0700) != 0) {
+        Fail(path_, std::string("kann nicht geschützt werden: ") + std::strerror(errno));
+    }
+    return fd;
+}
+
+void WorkFolder::Delete() const {
+    if (!path_.empty()) DeleteFolder(path_);
+}
+
+void RemoveStaleWorkFolders(const std::string& temp_folder) {
+    UniqueFd folder(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return;
+    int list_fd = ::dup(folder.Get());
+    if (list_fd < 0) return;
+    DIR* listing = ::fdopendir(list_fd);
+    if (listing == nullptr) {
+        ::close(list_fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        pid_t pid = PidOfWorkFolder(name);
+        if (pid == 0 || pid == ::getpid() || ProcessRuns(pid)) continue;
+        struct stat info;
+        if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) stale.push_back(name);
+    }
+    ::closedir(listing);
+    for (const auto& name : stale)
+        DeleteFolder(JoinPath(temp_folder, name));
+}
+
+}  // namespace qb6::files
