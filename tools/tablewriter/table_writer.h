@@ -354,6 +354,16 @@ class WrittenTable {
                                   ExtensionCase extension_case = ExtensionCase::Lower) const;
 
   private:
+    // A stretch of a file that is stored as one buffer (encrypted as a whole in an encrypted
+    // table). A unit cut short by the end of the file is taken as not encrypted.
+    struct Unit {
+        size_t start;
+        size_t length;
+        bool encrypted;
+    };
+    Unit UnitAt(TableFile file, size_t offset) const;
+    void EncryptUnits(TableFile file);
+
     friend WrittenTable BuildTable(const TableSpec&, const std::vector<Row>&, const WriteOptions&);
 
     std::string dat_, idx_, blb_;
