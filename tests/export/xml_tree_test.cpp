@@ -1,0 +1,68 @@
+#include "export/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "xml_readback.h"
+
+namespace qb6 {
+namespace {
+
+XmlElement SampleTree() {
+    XmlElement root{"Zeugnisdaten", {}, {}, {}};
+    root.Add("Programm", "KVS Notenwerk 6");
+    root.Add("Leer");
+    XmlElement& list = root.Add("Zeugnisse");
+    XmlElement& z = list.Add("Zeugnis");
+    z.SetAttribute("ID", "7").SetAttribute("SJ", "2024/2025");
+    z.Add("Name", "M\xC3\xBCller & S\xC3\xB6hne <\"Ma'x\">");
+    z.Add("Text", "Zeile 1\nZeile 2");
+    z.Add("Faecher");
+    root.Add("S").SetAttribute("F", "a&b\"c").SetAttribute("KZ", "");
+    return root;
+}
+
+TEST(XmlTree, WritesTheExactLayout) {
+    EXPECT_EQ(SerializeXmlDocument(SampleTree()),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<Zeugnisdaten>\n"
+              "\t<Programm>KVS Notenwerk 6</Programm>\n"
+              "\t<Leer/>\n"
+              "\t<Zeugnisse>\n"
+              "\t\t<Zeugnis ID=\"7\" SJ=\"2024/2025\">\n"
+              "\t\t\t<Name>M\xC3\xBCller &amp; S\xC3\xB6hne &lt;&quot;Ma&apos;x&quot;&gt;</Name>\n"
+              "\t\t\t<Text>Zeile 1\nZeile 2</Text>\n"
+              "\t\t\t<Faecher/>\n"
+              "\t\t</Zeugnis>\n"
+              "\t</Zeugnisse>\n"
+              "\t<S F=\"a&amp;b&quot;c\" KZ=\"\"/>\n"
+              "</Zeugnisdaten>\n");
+}
+
+TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
+    auto file = std::filesystem::temp_directory_path() / "qb6_xml_tree_test.xml";
+    EXPECT_EQ(testing::ReadBackXmlText(SerializeXmlDocument(SampleTree()), file),
+              "0 Zeugnisdaten  ||\n"
+              "1 Programm  |KVS Notenwerk 6|\n"
+              "1 Leer  ||\n"
+              "1 Zeugnisse  ||\n"
+              "2 Zeugnis ID=7 SJ=2024/2025 ||\n"
+              "3 Name  |M\xC3\xBCller & S\xC3\xB6hne <\"Ma'x\">|\n"
+              "3 Text  |Zeile 1\\nZeile 2|\n"
+              "3 Faecher  ||\n"
+              "1 S F=a&b\"c KZ= ||\n");
+    std::filesystem::remove(file);
+}
+
+TEST(XmlTree, LeavesOutControlsThatXmlForbids) {
+    EXPECT_EQ(EscapeXmlText("a\x01\x08\tb\x0B\x0C\x1F\r\nc"), "a\tb\r\nc");
+    // A text of nothing but such controls is an empty element, not an empty pair of tags.
+    XmlElement root{"R", {}, {}, {}};
+    root.Add("T", "\x02\x03");
+    EXPECT_EQ(SerializeXmlDocument(root),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n\t<T/>\n</R>\n");
+}
+
+}  // namespace
+}  // namespace qb6
