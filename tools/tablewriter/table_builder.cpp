@@ -236,7 +236,6 @@ WrittenTable BuildTable(const TableSpec& spec, const std::vector<Row>& rows,
 
     // Rows in the order they were added: record IDs, auto-increment values, BLOB chains.
     uint32_t last_record_id = spec.last_record_id;
-    uint32_t max_record_id = spec.last_record_id;
     uint32_t last_auto_inc = spec.last_auto_inc;
     uint32_t blob_sequence = spec.blob_sequence;
     std::string blob_blocks;  // plain blocks, one after the other
@@ -247,9 +246,10 @@ WrittenTable BuildTable(const TableSpec& spec, const std::vector<Row>& rows,
     for (size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         std::vector<Value> values = ResolveRow(row, table.field_names_);
+        // An explicit record ID raises the counter so that later rows do not repeat it.
         last_record_id = NextCounter(last_record_id);
         const uint32_t record_id = row.record_id.value_or(last_record_id);
-        max_record_id = std::max({max_record_id, last_record_id, record_id});
+        last_record_id = std::max(last_record_id, record_id);
         table.record_id_of_row_.push_back(record_id);
 
         std::string& rec = records[r];
@@ -355,7 +355,7 @@ WrittenTable BuildTable(const TableSpec& spec, const std::vector<Row>& rows,
     PutPreamble(dat, spec.change_count);
     EncodeFixed32(At(dat, header::kFirstFreeRecord), first_free);
     EncodeFixed32(At(dat, header::kNextPhysicalRecord), static_cast<uint32_t>(rows.size() + 1));
-    EncodeFixed32(At(dat, header::kLastRecordId), max_record_id);
+    EncodeFixed32(At(dat, header::kLastRecordId), last_record_id);
     EncodeFixed32(At(dat, header::kLastAutoIncValue), last_auto_inc);
     EncodeFixed32(At(dat, header::kRecordCount), live_count);
     EncodeFixed16(At(dat, header::kRecordSize), table.record_size_);
