@@ -1,0 +1,157 @@
+#include "tables/blob_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/little_endian.h"
+#include "tables/cipher.h"
+#include "tables/data_file.h"
+#include "tables/engine_error.h"
+
+namespace qb6::tables {
+
+namespace {
+
+// How many bytes of consecutive blocks one read fetches at most.
+constexpr uint64_t kReadAheadBytes = 64 * 1024;
+constexpr size_t kInflateChunk = 64 * 1024;
+
+}  // namespace
+
+BlobFile::BlobFile(std::unique_ptr<RandomAccessFile> file, const PasswordEntry* password,
+                   uint32_t block_size, std::string table)
+    : file_(std::move(file)),
+      password_(password),
+      block_size_(block_size),
+      table_(std::move(table)) {
+    uint8_t header[kFileHeaderSize];
+    if (file_->ReadAt(0, header, sizeof header) != sizeof header)
+        throw MakeEngineError(kReadError, table_);
+    if (password_) password_->DecryptBuffer(header, sizeof header);
+    CheckPreamble(header, table_);
+    first_free_ = static_cast<int32_t>(DecodeFixed32(header + 25));
+    highest_block_ = int64_t{static_cast<int32_t>(DecodeFixed32(header + 29))} - 1;
+}
+
+void BlobFile::Verify() const {
+    if (first_free_ != 0 && (first_free_ < 1 || first_free_ > highest_block_))
+        throw MakeEngineError(kHeaderCorrupt, table_);
+}
+
+void BlobFile::ReadBlock(int64_t n, std::vector<uint8_t>& block) const {
+    if (n < window_first_ || n >= window_first_ + window_count_) {
+        // Chains are mostly written in ascending runs: fetch this block and some that follow.
+        const uint64_t offset = kFileHeaderSize + uint64_t(n - 1) * block_size_;
+        const uint64_t size = file_->Size();
+        if (offset >= size || size - offset < block_size_)
+            throw MakeEngineError(kReadError, table_);
+        const int64_t available = static_cast<int64_t>((size - offset) / block_size_);
+        const int64_t wanted = std::max<int64_t>(1, kReadAheadBytes / block_size_);
+        const int64_t count = std::min({wanted, available, highest_block_ - n + 1});
+        window_.resize(size_t(count) * block_size_);
+        if (file_->ReadAt(offset, window_.data(), window_.size()) != window_.size()) {
+            window_count_ = 0;
+            throw MakeEngineError(kReadError, table_);
+        }
+        window_first_ = n;
+        window_count_ = count;
+    }
+    const uint8_t* raw = window_.data() + size_t(n - window_first_) * block_size_;
+    block.assign(raw, raw + block_size_);
+    if (password_) password_->DecryptBuffer(block.data(), block.size());
+}
+
+std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
+                                 const std::function<BlobReference()>& reread) const {
+    if (reference.first_block < 0) throw MakeEngineError(kInvalidBlobOffset, table_);
+    if (reference.first_block > highest_block_) throw MakeEngineError(kBlobBuffersCorrupt, table_);
+    if (block_size_ <= kBlobBlockHeaderSize) throw MakeEngineError(kBlobBuffersCorrupt, table_);
+
+    std::vector<uint8_t> block;
+    ReadBlock(reference.first_block, block);
+    if (static_cast<int32_t>(DecodeFixed32(block.data() + 10)) != reference.sequence) {
+        // Another writer may have stored the value since the record was read: read the record
+        // again and retry once.
+        const BlobReference fresh = reread();
+        if (fresh.first_block == 0) return {};
+        if (fresh.first_block < 0) throw MakeEngineError(kInvalidBlobOffset, table_);
+        if (fresh.first_block > highest_block_) throw MakeEngineError(kBlobBuffersCorrupt, table_);
+        ReadBlock(fresh.first_block, block);
+        if (static_cast<int32_t>(DecodeFixed32(block.data() + 10)) != fresh.sequence)
+            throw MakeEngineError(kBlobBuffersCorrupt, table_);
+    }
+
+    const int64_t length = static_cast<int32_t>(DecodeFixed32(block.data() + 14));
+    if (length <= 0) {
+        if (length < 0) throw MakeEngineError(kBlobEndReached, table_);
+        return {};
+    }
+    if (uint64_t(length) > max_size) throw MakeEngineError(kOutOfMemory, table_);
+    const uint64_t payload_size = block_size_ - kBlobBlockHeaderSize;
+    // A value never holds more bytes than the file's blocks can carry.
+    const uint64_t capacity = uint64_t(highest_block_) * payload_size;
+    std::string stored;
+    stored.reserve(size_t(std::min<uint64_t>(uint64_t(length), capacity)));
+
+    // A sound chain visits each block at most once: more steps than blocks mean a loop.
+    int64_t steps = 1;
+    for (;;) {
+        const uint64_t want = std::min<uint64_t>(payload_size, uint64_t(length) - stored.size());
+        const uint64_t used = DecodeFixed16(block.data() + 8);
+        if (used < want) {
+            stored.append(reinterpret_cast<const char*>(block.data()) + kBlobBlockHeaderSize,
+                          size_t(std::min(used, payload_size)));
+            break;
+        }
+        stored.append(reinterpret_cast<const char*>(block.data()) + kBlobBlockHeaderSize,
+                      size_t(want));
+        if (stored.size() == uint64_t(length)) break;
+        const int64_t next = static_cast<int32_t>(DecodeFixed32(block.data() + 4));
+        if (next == 0) break;
+        if (next < 1 || next > highest_block_ || ++steps > highest_block_)
+            throw MakeEngineError(kBlobBuffersCorrupt, table_);
+        ReadBlock(next, block);
+    }
+    if (stored.size() != uint64_t(length)) throw MakeEngineError(kBlobEndReached, table_);
+    return stored;
+}
+
+std::string BlobFile::ReadValue(BlobReference reference, uint8_t compression, size_t max_size,
+                                const std::function<BlobReference()>& reread) const {
+    if (reference.first_block == 0) return {};
+    std::string stored = ReadStored(reference, max_size, reread);
+    if (compression == 0 || stored.empty()) return stored;
+    return InflateValue(stored, max_size);
+}
+
+std::string InflateValue(const std::string& stored, size_t max_size) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) throw MakeEngineError(kUncompressError, {});
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+    stream.avail_in = static_cast<uInt>(stored.size());
+    std::string out;
+    int status = Z_OK;
+    size_t limit_hit = 0;
+    while (status == Z_OK) {
+        const size_t have = out.size();
+        const size_t chunk = std::max(kInflateChunk, have);  // grow geometrically
+        if (have >= max_size + 1) {
+            limit_hit = 1;
+            break;
+        }
+        out.resize(std::min(have + chunk, max_size + 1));
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+        stream.avail_out = static_cast<uInt>(out.size() - have);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // input ended early
+    }
+    inflateEnd(&stream);
+    if (limit_hit || out.size() > max_size) throw MakeEngineError(kOutOfMemory, {});
+    if (status != Z_STREAM_END) throw MakeEngineError(kUncompressError, {});
+    return out;
+}
+
+}  // namespace qb6::tables

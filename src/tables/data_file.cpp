@@ -1,0 +1,159 @@
+#include "tables/data_file.h"
+
+#include <cstring>
+#include <set>
+
+#include "base/little_endian.h"
+#include "tables/cipher.h"
+#include "tables/engine_error.h"
+#include "tables/value_text.h"
+
+namespace qb6::tables {
+
+namespace {
+
+constexpr uint8_t kFormatVersion = 6;
+
+[[noreturn]] void Corrupt(const std::string& table) {
+    throw MakeEngineError(kHeaderCorrupt, table);
+}
+
+}  // namespace
+
+void CheckPreamble(const uint8_t* header, const std::string& table) {
+    const uint8_t version = header[8];
+    if (version != kFormatVersion)
+        throw MakeEngineError(version < 7 ? kWrongVersion : kInvalidTable, table);
+    static const Digest signature = Md5("DBISAM_SIG");
+    if (std::memcmp(header + 9, signature.data(), signature.size()) != 0)
+        throw MakeEngineError(kInvalidTable, table);
+}
+
+TableHeader ParseTableHeader(const uint8_t* p) {
+    TableHeader h;
+    h.first_free_record = DecodeFixed32(p + 25);
+    h.next_physical_record = static_cast<int32_t>(DecodeFixed32(p + 29));
+    h.last_record_id = DecodeFixed32(p + 33);
+    h.last_auto_inc_value = DecodeFixed32(p + 37);
+    h.record_count = DecodeFixed32(p + 41);
+    h.record_size = DecodeFixed16(p + 45);
+    h.field_count = DecodeFixed16(p + 47);
+    h.blob_field_count = DecodeFixed16(p + 49);
+    h.blob_block_size = DecodeFixed32(p + 51);
+    h.blob_sequence = DecodeFixed32(p + 55);
+    h.index_page_size = DecodeFixed32(p + 59);
+    // Stored 693594 days below the date-time number.
+    h.last_updated = DecodeDouble(p + 63) + 693594.0;
+    h.description = DecodeShortString(p + 71, 100);
+    h.encrypted = p[172] != 0;
+    h.locale_id = DecodeFixed32(p + 189);
+    h.user_value1 = DecodeFixed16(p + 193);
+    h.user_value2 = DecodeFixed16(p + 195);
+    return h;
+}
+
+std::array<uint8_t, 16> PasswordCheckOf(const uint8_t* header) {
+    std::array<uint8_t, 16> check;
+    std::memcpy(check.data(), header + 173, check.size());
+    return check;
+}
+
+uint16_t PhysicalSizeOf(uint8_t data_type, uint8_t sub_type, uint16_t size) {
+    switch (data_type) {
+        case kTypeString:
+            return static_cast<uint16_t>(sub_type == 32 ? 2 * size + 1 : size + 1);
+        case kTypeDate:
+        case kTypeInteger:
+        case kTypeTime:
+            return 4;
+        case kTypeBlob:
+        case kTypeFloat:
+        case kTypeDateTime:
+        case kTypeLargeint:
+            return 8;
+        case kTypeBoolean:
+        case kTypeSmallint:
+        case kTypeWord:
+            return 2;
+        case kTypeBcd:
+            return 34;
+        default:
+            return size;
+    }
+}
+
+std::vector<FieldDef> ParseFieldDefs(const uint8_t* bytes, size_t count) {
+    std::vector<FieldDef> defs(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes + i * kFieldDefSize;
+        FieldDef& d = defs[i];
+        d.field_no = DecodeFixed16(p + 0);
+        d.name = DecodeShortString(p + 2, 60);
+        d.description = DecodeShortString(p + 63, 100);
+        d.data_type = p[164];
+        d.sub_type = p[165];
+        d.size = DecodeFixed16(p + 166);
+        d.decimals = p[168];
+        d.physical_size = PhysicalSizeOf(d.data_type, d.sub_type, d.size);
+        d.offset = DecodeFixed16(p + 172);
+        d.required = p[174] != 0;
+        d.char_case = p[175];
+        d.min_value = DecodeShortString(p + 176, 100);
+        d.max_value = DecodeShortString(p + 277, 100);
+        d.default_value = DecodeShortString(p + 378, 100);
+        d.compression = p[479];
+        d.hidden = p[485] != 0;
+    }
+    return defs;
+}
+
+bool IsValidNameStart(const std::string& name) {
+    if (name.empty()) return false;
+    const auto c = static_cast<uint8_t>(name[0]);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 128 && c <= 254);
+}
+
+std::string NameKey(const std::string& name) {
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    std::string key = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return key;
+}
+
+void VerifyDataFile(const TableHeader& header, const std::vector<FieldDef>& defs,
+                    uint64_t file_length, const std::string& table) {
+    // Locales: this reader has no locale database of its own and accepts every identifier.
+    uint64_t running = kRecordHeaderSize;
+    std::set<uint16_t> numbers;
+    std::set<std::string> names;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const FieldDef& d = defs[i];
+        if (!IsValidNameStart(d.name) || d.name.size() > 60) Corrupt(table);
+        if (!numbers.insert(d.field_no).second) Corrupt(table);
+        if (!names.insert(NameKey(d.name)).second) Corrupt(table);
+        if (d.data_type == 0) Corrupt(table);
+        const bool sized =
+            d.data_type == kTypeString || d.data_type == kTypeBytes || d.data_type == kTypeVarBytes;
+        if (sized ? d.size > (d.sub_type == 32 ? 256 : 512) : d.size != 0) Corrupt(table);
+        if (!IsValidValueText(d.data_type, d.default_value) ||
+            !IsValidValueText(d.data_type, d.min_value) ||
+            !IsValidValueText(d.data_type, d.max_value))
+            Corrupt(table);
+        if (d.decimals != 0 && d.data_type != kTypeBcd) Corrupt(table);
+        if (d.offset != running) Corrupt(table);
+        running += d.physical_size + 1u;
+        if (d.field_no != i + 1) Corrupt(table);
+    }
+    if ((running + 7) / 8 * 8 != header.record_size) Corrupt(table);
+    const uint64_t start = kFileHeaderSize + uint64_t{kFieldDefSize} * defs.size();
+    const uint64_t data = file_length > start ? file_length - start : 0;
+    if (data % header.record_size != 0) Corrupt(table);
+    if (header.next_physical_record < 1 ||
+        uint64_t(header.next_physical_record) != data / header.record_size + 1)
+        Corrupt(table);
+    if (header.first_free_record > header.PhysicalRecordCount()) Corrupt(table);
+}
+
+}  // namespace qb6::tables

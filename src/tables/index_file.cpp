@@ -1,0 +1,126 @@
+#include "tables/index_file.h"
+
+#include <set>
+
+#include "base/little_endian.h"
+#include "tables/data_file.h"
+#include "tables/engine_error.h"
+
+namespace qb6::tables {
+
+namespace {
+
+constexpr size_t kFullTextSlot = 31;
+constexpr size_t kMaxKeyFields = 128;
+constexpr uint32_t kMaxKeyLength = 4106;
+constexpr uint32_t kPageHeaderSize = 13;
+
+[[noreturn]] void Corrupt(const std::string& table) {
+    throw MakeEngineError(kHeaderCorrupt, table);
+}
+
+const uint8_t* Slot(const IndexFile& file, size_t slot) {
+    return file.definitions.data() + slot * kIndexSlotSize;
+}
+
+// The field list of a slot, ended by the first 0. False when a 0 is followed by a non-zero.
+bool KeyFieldNumbers(const uint8_t* slot, std::vector<uint16_t>& numbers) {
+    numbers.clear();
+    bool ended = false;
+    for (size_t i = 0; i < kMaxKeyFields; ++i) {
+        const uint16_t number = DecodeFixed16(slot + 259 + 2 * i);
+        if (number == 0) {
+            ended = true;
+        } else {
+            if (ended) return false;
+            numbers.push_back(number);
+        }
+    }
+    return true;
+}
+
+const FieldDef* FindField(const std::vector<FieldDef>& defs, uint16_t field_no) {
+    for (const FieldDef& d : defs)
+        if (d.field_no == field_no) return &d;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<IndexDef> IndexFile::IndexDefs() const {
+    std::vector<IndexDef> defs;
+    for (size_t j = 0; j <= SecondaryCount(); ++j) {
+        const uint8_t* slot = Slot(*this, j);
+        IndexDef def;
+        def.name = DecodeShortString(slot, 60);
+        def.primary = j == 0;
+        def.descending = slot[126] == 1;
+        def.case_insensitive = slot[127] == 1;
+        def.unique = slot[128] == 1;
+        std::vector<uint16_t> numbers;
+        KeyFieldNumbers(slot, numbers);
+        const size_t count = std::min<size_t>(numbers.size(), slot[130]);
+        for (size_t i = 0; i < count; ++i)
+            def.fields.push_back({numbers[i], slot[131 + i] == 1});
+        defs.push_back(std::move(def));
+    }
+    return defs;
+}
+
+void VerifyIndexFile(const IndexFile& file, const TableHeader& table_header,
+                     const std::vector<FieldDef>& defs, const std::string& table) {
+    const int64_t next_page = static_cast<int32_t>(DecodeFixed32(file.header.data() + 29));
+    const auto valid_page = [&](size_t offset) {
+        const int64_t page = static_cast<int32_t>(DecodeFixed32(file.header.data() + offset));
+        return page == 0 || (page >= 1 && page <= next_page - 1);
+    };
+    if (!valid_page(25)) Corrupt(table);
+
+    const uint32_t payload =
+        table_header.index_page_size > kPageHeaderSize ? table_header.index_page_size - 13 : 0;
+    std::set<std::string> secondary_names;
+    std::vector<uint16_t> numbers;
+    for (size_t j = 0; j <= file.SecondaryCount(); ++j) {
+        const uint8_t* slot = Slot(file, j);
+        const std::string name = DecodeShortString(slot, 60);
+        if (!KeyFieldNumbers(slot, numbers)) Corrupt(table);
+        if (j == 0) {
+            if (!name.empty() || slot[128] != 1 || numbers.empty()) Corrupt(table);
+        } else {
+            if (!IsValidNameStart(name) || slot[0] > 60) Corrupt(table);
+            if (!secondary_names.insert(NameKey(name)).second) Corrupt(table);
+        }
+        if (slot[130] < 1 || slot[130] > kMaxKeyFields) Corrupt(table);
+        uint32_t key_length = 0;
+        for (const uint16_t number : numbers) {
+            if (number == kKeyRecordId) {
+                key_length += 5;
+            } else if (number == kKeyRecordHash) {
+                key_length += 17;
+            } else {
+                const FieldDef* field = FindField(defs, number);
+                if (!field || field->data_type == kTypeBlob) Corrupt(table);
+                key_length += field->data_type == kTypeBcd ? 9 : field->physical_size + 1u;
+            }
+        }
+        if (key_length < 1 || key_length > kMaxKeyLength || key_length > payload / 3)
+            Corrupt(table);
+        if (!valid_page(34 + 4 * j) || !valid_page(162 + 4 * j)) Corrupt(table);
+    }
+
+    const uint8_t* full_text = Slot(file, kFullTextSlot);
+    if (full_text[130] > kMaxKeyFields || NameKey(DecodeShortString(full_text, 60)) != "SYS TEXT" ||
+        DecodeFixed16(full_text + 61) != 68 || full_text[129] != 3 || full_text[515] == 0)
+        Corrupt(table);
+    if (!KeyFieldNumbers(full_text, numbers)) Corrupt(table);
+    for (const uint16_t number : numbers) {
+        const FieldDef* field = FindField(defs, number);
+        if (!field) Corrupt(table);
+        if (field->data_type != kTypeString &&
+            !(field->data_type == kTypeBlob && field->sub_type == 22))
+            Corrupt(table);
+    }
+    if (!valid_page(34 + 4 * kFullTextSlot) || !valid_page(162 + 4 * kFullTextSlot)) Corrupt(table);
+}
+
+}  // namespace qb6::tables
