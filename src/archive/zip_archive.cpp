@@ -2,12 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "archive/archive_error.h"
 #include "archive/member_selection.h"
+#include "base/little_endian.h"
 
 namespace qb6::archive {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 std::string Reason(int zip_code, const std::string& fallback) {
     switch (zip_code) {
         case ZIP_ER_INCONS:
+        case ZIP_ER_NOZIP:
             return "das ZIP-Inhaltsverzeichnis ist beschädigt";
         case ZIP_ER_READ:
         case ZIP_ER_SEEK:
@@ -55,9 +59,44 @@ std::string Reason(int zip_code, const std::string& fallback) {
                        limit + " und wird nicht entpackt.");
 }
 
-// Codes for which a file simply is no (usable) ZIP archive rather than a damaged one.
+// The end-of-central-directory record: 22 bytes plus a comment of at most 65,535 bytes, so it
+// lies within the last 65,557 bytes.
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kEndRecordSearch = kEndRecordSize + 0xffff;
+
+// Whether the tail of a file holds an end record that names a directory worth reading: found
+// searching backwards, disk numbers up to 999, the directory's disk not above the current one,
+// and a directory offset that is not negative as a signed 32-bit number.
+bool HasPlausibleEndRecord(const uint8_t* tail, size_t size) {
+    if (size < kEndRecordSize) return false;
+    for (size_t at = size - kEndRecordSize + 1; at-- > 0;) {
+        if (DecodeFixed32(tail + at) != 0x06054b50) continue;
+        uint16_t disk = DecodeFixed16(tail + at + 4);
+        uint16_t directory_disk = DecodeFixed16(tail + at + 6);
+        uint32_t directory_offset = DecodeFixed32(tail + at + 16);
+        return disk <= 999 && directory_disk <= disk && directory_offset < 0x80000000u;
+    }
+    return false;
+}
+
+bool FileHasPlausibleEndRecord(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    std::streamoff size = file.tellg();
+    if (size <= 0) return false;
+    size_t length = std::min(static_cast<size_t>(size), kEndRecordSearch);
+    std::vector<uint8_t> tail(length);
+    file.seekg(size - static_cast<std::streamoff>(length));
+    if (!file.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(length))) {
+        return false;
+    }
+    return HasPlausibleEndRecord(tail.data(), length);
+}
+
+// Past a plausible end record, only an archive spread over several disks counts as no archive;
+// every other failure to read the directory means a damaged one.
 bool MeansNoArchive(int zip_code) {
-    return zip_code == ZIP_ER_NOZIP || zip_code == ZIP_ER_MULTIDISK;
+    return zip_code == ZIP_ER_MULTIDISK;
 }
 
 struct FileCloser {
@@ -67,6 +106,7 @@ struct FileCloser {
 }  // namespace
 
 ZipArchive ZipArchive::OpenFile(const std::string& path) {
+    if (!FileHasPlausibleEndRecord(path)) return ZipArchive(nullptr);
     int code = 0;
     zip_t* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (handle != nullptr) return ZipArchive(handle);
@@ -80,6 +120,10 @@ ZipArchive ZipArchive::OpenFile(const std::string& path) {
 }
 
 ZipArchive ZipArchive::OpenBuffer(const void* data, size_t size) {
+    size_t length = std::min(size, kEndRecordSearch);
+    if (!HasPlausibleEndRecord(static_cast<const uint8_t*>(data) + (size - length), length)) {
+        return ZipArchive(nullptr);
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);

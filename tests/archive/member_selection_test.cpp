@@ -1,0 +1,101 @@
+#include "archive/member_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/archive_settings.h"
+#include "archive/report_kind.h"
+
+namespace qb6::archive {
+namespace {
+
+TEST(ReportKindTest, OnlyTheExactCommentTellsTheKind) {
+    const std::pair<std::string, std::optional<ReportKind>> cases[] = {
+        {"QB6_Zeugnisse", ReportKind::QB6},
+        {"QB5_Zeugnisse", ReportKind::QB5},
+        {"qb6_zeugnisse", std::nullopt},
+        {"QB6_Zeugnisse\r\n", std::nullopt},
+        {" QB6_Zeugnisse", std::nullopt},
+        {"QB6_Zeugnisse ", std::nullopt},
+        {std::string("QB6_Zeugnisse\0", 14), std::nullopt},
+        {"QB4_Zeugnisse", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [comment, kind] : cases) {
+        EXPECT_EQ(KindFromComment(comment), kind) << comment;
+    }
+}
+
+TEST(MemberSelectionTest, KindPatternsSelectRootMembers) {
+    struct Case {
+        ReportKind kind;
+        const char* path;
+        bool selected;
+    };
+    const Case cases[] = {
+        {ReportKind::QB6, "QB6_Zeugnisse.dat", true},
+        {ReportKind::QB6, "QB6_Schueler.blb", true},
+        {ReportKind::QB6, "qb6_SCHUELER.IDX", true},
+        {ReportKind::QB6, "QB6_Zeugnisse.", true},
+        {ReportKind::QB6, "QB6_Zeugnisse.dat/unter.dat", true},
+        {ReportKind::QB6, "QB6_Zeugnisse", false},
+        {ReportKind::QB6, "QB6_Zeugnisse_dat", false},
+        {ReportKind::QB6, "daten/QB6_Zeugnisse.dat", false},
+        {ReportKind::QB6, "QB5_Schueler.dat", false},
+        {ReportKind::QB6, "QB6_Lehrer.dat", false},
+        {ReportKind::QB5, "QB5_Schueler.dat", true},
+        {ReportKind::QB5, "QB6_Schueler.dat", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSelectedMember(c.kind, c.path), c.selected) << c.path;
+    }
+}
+
+TEST(MemberSelectionTest, WildcardsBacktrackAndIgnoreOnlyAsciiCase) {
+    EXPECT_TRUE(MatchesPattern("a*b*c", "aXbYbZc"));
+    EXPECT_TRUE(MatchesPattern("*", ""));
+    EXPECT_TRUE(MatchesPattern("**x", "x"));
+    EXPECT_FALSE(MatchesPattern("a*b", "aXbY"));
+    EXPECT_FALSE(MatchesPattern("", "a"));
+    EXPECT_TRUE(MatchesPattern("\xc4*", "\xc4X"));
+    EXPECT_FALSE(MatchesPattern("\xc4*", "\xe4X"));  // Ä and ä in Windows-1252 stay distinct
+    EXPECT_FALSE(MatchesPattern(std::string(64, '*') + "b", std::string(4096, 'a')));
+}
+
+TEST(MemberSelectionTest, UnsafeNames) {
+    const std::pair<std::string, bool> cases[] = {
+        {"QB6_Zeugnisse.dat", true},
+        {"QB6_Zeugnisse.d/unter/x.dat", true},
+        {"a/./b", true},
+        {"a..b", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"C:QB6_Zeugnisse.dat", false},
+        {"c:/x", false},
+        {"a\\b", false},
+        {"..", false},
+        {"a/../b", false},
+        {"a/..", false},
+        {"a/.", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeMemberName(name), safe) << name;
+
+    std::string deep;
+    for (int i = 0; i < 31; ++i)
+        deep += "d/";
+    EXPECT_TRUE(IsSafeMemberName(deep + "x"));
+    EXPECT_FALSE(IsSafeMemberName(deep + "d/x"));
+}
+
+TEST(ArchiveSettingsTest, PasswordFromEnvironment) {
+    ::unsetenv(kArchivePasswordVariable);
+    EXPECT_EQ(ArchiveSettings::FromEnvironment().archive_password, "K7p_WD");
+    ::setenv(kArchivePasswordVariable, "anderes", 1);
+    EXPECT_EQ(ArchiveSettings::FromEnvironment().archive_password, "anderes");
+    ::unsetenv(kArchivePasswordVariable);
+    EXPECT_EQ(ArchiveSettings::FromEnvironment().max_member_size, uint64_t{256} << 20);
+}
+
+}  // namespace
+}  // namespace qb6::archive

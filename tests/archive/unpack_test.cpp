@@ -1,0 +1,214 @@
+// Unpacking archives built byte by byte: hostile names, damaged data, odd encryption headers,
+// oversized members and a hostile work folder.
+
+#include "archive/unpack.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/open_report.h"
+#include "scratch.h"
+#include "zip_builder.h"
+
+namespace qb6::archive {
+namespace {
+
+using qb6::archive::testing::BuildZip;
+using qb6::archive::testing::ZipEntry;
+using qb6::testing::Scratch;
+
+constexpr char kWorkName[] = "tmp/QBViewer-test";
+
+std::string Table(char fill) {
+    std::string data;
+    for (int i = 0; i < 3000; ++i)
+        data += static_cast<char>(fill + i % 7);
+    return data;
+}
+
+class UnpackTest : public ::testing::Test {
+  protected:
+    void SetUp() override { scratch_.Write("tmp/nachbar.txt", "bleibt"); }
+
+    std::vector<std::string> Outside() const {
+        std::vector<std::string> outside;
+        for (const auto& entry : scratch_.List()) {
+            if (!entry.starts_with(kWorkName)) outside.push_back(entry);
+        }
+        return outside;
+    }
+
+    // Writes the archive to input/test.qb6 and opens it, checking nothing outside the work
+    // folder changed, also when the open throws.
+    OpenResult Open(const std::vector<ZipEntry>& entries,
+                    const std::string& comment = "QB6_Zeugnisse") {
+        scratch_.Write("input/test.qb6", BuildZip(entries, comment));
+        std::vector<std::string> before = Outside();
+        struct Check {
+            const UnpackTest* test;
+            std::vector<std::string> before;
+            ~Check() { EXPECT_EQ(test->Outside(), before) << "written outside the work folder"; }
+        } check{this, before};
+        return OpenReportArchive(scratch_.Path("input/test.qb6"), work_, settings_);
+    }
+
+    std::vector<std::string> WorkFiles() const { return scratch_.List(kWorkName); }
+    std::string WorkFile(const std::string& name) const {
+        return scratch_.Read(std::string(kWorkName) + "/" + name);
+    }
+
+    Scratch scratch_;
+    files::WorkFolder work_{scratch_.Path(kWorkName)};
+    ArchiveSettings settings_;
+};
+
+TEST_F(UnpackTest, StoredDeflatedAndDataDescriptorMembers) {
+    const std::string password = settings_.archive_password;
+    OpenResult result = Open({
+        {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .password = password},
+        {.name = "QB6_Zeugnisse.blb", .data = Table('b'), .deflate = true, .password = password},
+        {.name = "QB6_Schueler.dat",
+         .data = Table('c'),
+         .deflate = true,
+         .password = password,
+         .data_descriptor = true},
+        {.name = "QB6_Schueler.idx", .data = Table('d')},
+    });
+    ASSERT_TRUE(result.Opened());
+    EXPECT_EQ(result.unpacked_count, 4);
+    EXPECT_EQ(WorkFile("QB6_Zeugnisse.dat"), Table('a'));
+    EXPECT_EQ(WorkFile("QB6_Zeugnisse.blb"), Table('b'));
+    EXPECT_EQ(WorkFile("QB6_Schueler.dat"), Table('c'));
+    EXPECT_EQ(WorkFile("QB6_Schueler.idx"), Table('d'));
+}
+
+TEST_F(UnpackTest, UnsafeNamesAreNeverWritten) {
+    OpenResult result = Open({
+        {.name = "QB6_Zeugnisse.dat/../../../ausserhalb.dat", .data = "x"},
+        {.name = "QB6_Zeugnisse.x/../../nachbar.txt", .data = "x"},
+        {.name = "QB6_Schueler.dat\\..\\..\\ausserhalb.dat", .data = "x"},
+        {.name = "QB6_Schueler.d/./", .data = ""},
+        {.name = "QB6_Schueler.d/unter/QB6_Schueler.dat", .data = Table('s')},
+        {.name = "QB6_Zeugnisse.dat", .data = Table('z')},
+    });
+    EXPECT_EQ(result.unpacked_count, 2);
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"QB6_Schueler.d", "QB6_Schueler.d/unter",
+                                                     "QB6_Schueler.d/unter/QB6_Schueler.dat",
+                                                     "QB6_Zeugnisse.dat"}));
+    EXPECT_EQ(scratch_.Read("tmp/nachbar.txt"), "bleibt");
+}
+
+TEST_F(UnpackTest, DamagedMembersDoNotCountAndLeaveNoFile) {
+    struct Case {
+        const char* label;
+        ZipEntry damaged;
+    };
+    const std::string password = settings_.archive_password;
+    const Case cases[] = {
+        {"stored, wrong CRC", {.name = "QB6_Schueler.dat", .data = Table('s'), .stored_crc = 1}},
+        {"deflated, wrong CRC",
+         {.name = "QB6_Schueler.dat", .data = Table('s'), .deflate = true, .stored_crc = 1}},
+        {"stored, wrong password passes the check byte",
+         {.name = "QB6_Schueler.dat",
+          .data = Table('s'),
+          .password = "geheim",
+          .also_passing_password = password}},
+        {"deflated, wrong password passes the check byte",
+         {.name = "QB6_Schueler.dat",
+          .data = Table('s'),
+          .deflate = true,
+          .password = "geheim",
+          .also_passing_password = password}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenResult alone = Open({c.damaged});
+        EXPECT_EQ(alone.status, OpenStatus::kUnreadable);
+        EXPECT_EQ(alone.message, kUnreadableMessage);
+        EXPECT_TRUE(WorkFiles().empty());
+
+        OpenResult with_good = Open({c.damaged, {.name = "QB6_Zeugnisse.dat", .data = "gut"}});
+        EXPECT_TRUE(with_good.Opened());
+        EXPECT_EQ(with_good.unpacked_count, 1);
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"QB6_Zeugnisse.dat"});
+    }
+}
+
+TEST_F(UnpackTest, OversizedMemberIsRefusedWithoutPartialFile) {
+    settings_.max_member_size = 1024;
+    struct Case {
+        const char* label;
+        ZipEntry entry;
+    };
+    const Case cases[] = {
+        {"declared size", {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true}},
+        {"size understated",
+         {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true, .stored_size = 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            Open({{.name = "QB6_Schueler.dat", .data = "klein"}, c.entry});
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError& e) {
+            EXPECT_STREQ(e.what(),
+                         "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist größer als 1024 "
+                         "Bytes und wird nicht entpackt.");
+        }
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"QB6_Schueler.dat"});
+    }
+}
+
+TEST_F(UnpackTest, DamagedDirectoryRaisesArchiveError) {
+    std::string zip =
+        BuildZip({{.name = "QB6_Zeugnisse.dat", .data = Table('a')}}, "QB6_Zeugnisse");
+    size_t directory = zip.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    std::string bad_signature = zip;
+    bad_signature[directory + 2] = 'X';
+    std::string bad_local_offset = zip;
+    bad_local_offset[directory + 42] = '\x7f';
+    for (const auto& bytes : {bad_signature, bad_local_offset}) {
+        scratch_.Write("input/kaputt.qb6", bytes);
+        EXPECT_THROW(OpenReportArchive(scratch_.Path("input/kaputt.qb6"), work_, settings_),
+                     ArchiveError);
+        EXPECT_TRUE(WorkFiles().empty());
+    }
+}
+
+TEST_F(UnpackTest, ExistingFileOrLinkIsReplacedNotFollowed) {
+    scratch_.Write("ziel.txt", "unverändert");
+    std::filesystem::create_directories(work_.Path());
+    std::filesystem::create_symlink(scratch_.Path("ziel.txt"), work_.Path() + "/QB6_Zeugnisse.dat");
+    scratch_.Write(std::string(kWorkName) + "/QB6_Schueler.dat", "alt");
+
+    ZipArchive archive = ZipArchive::OpenBuffer(nullptr, 0);
+    std::string bytes = BuildZip(
+        {{.name = "QB6_Zeugnisse.dat", .data = "neu"}, {.name = "QB6_Schueler.dat", .data = "neu"}},
+        "QB6_Zeugnisse");
+    archive = ZipArchive::OpenBuffer(bytes.data(), bytes.size());
+    UnpackResult result = UnpackMembers(archive, ReportKind::QB6, work_, settings_);
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(scratch_.Read("ziel.txt"), "unverändert");
+    EXPECT_FALSE(std::filesystem::is_symlink(work_.Path() + "/QB6_Zeugnisse.dat"));
+    EXPECT_EQ(WorkFile("QB6_Zeugnisse.dat"), "neu");
+    EXPECT_EQ(WorkFile("QB6_Schueler.dat"), "neu");
+}
+
+TEST_F(UnpackTest, UnsafeWorkFolderIsRefused) {
+    std::filesystem::create_directories(scratch_.Path("fremd"));
+    std::filesystem::create_directories(scratch_.Path("tmp"));
+    std::filesystem::create_directory_symlink(scratch_.Path("fremd"), work_.Path());
+    EXPECT_THROW(
+        UnpackMembers(ZipArchive::OpenBuffer(nullptr, 0), ReportKind::QB6, work_, settings_),
+        files::WorkFolderError);
+    EXPECT_TRUE(scratch_.List("fremd").empty());
+}
+
+}  // namespace
+}  // namespace qb6::archive

@@ -1,0 +1,176 @@
+#include "zip_builder.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "base/little_endian.h"
+
+namespace qb6::archive::testing {
+namespace {
+
+constexpr uint16_t kDosTime = (10 << 11) | (30 << 5);               // 10:30:00
+constexpr uint16_t kDosDate = ((2024 - 1980) << 9) | (3 << 5) | 5;  // 2024-03-05
+
+// Traditional PKWARE encryption (APPNOTE 6.1).
+class PkwareKeys {
+  public:
+    explicit PkwareKeys(const std::string& password) {
+        for (char c : password)
+            Update(static_cast<uint8_t>(c));
+    }
+    uint8_t Encrypt(uint8_t plain) {
+        uint8_t cipher = plain ^ StreamByte();
+        Update(plain);
+        return cipher;
+    }
+    uint8_t Decrypt(uint8_t cipher) {
+        uint8_t plain = cipher ^ StreamByte();
+        Update(plain);
+        return plain;
+    }
+
+  private:
+    static uint32_t Crc(uint32_t crc, uint8_t byte) {
+        return ~static_cast<uint32_t>(crc32(~crc, &byte, 1));
+    }
+    uint8_t StreamByte() const {
+        uint32_t temp = (keys_[2] | 2) & 0xffff;
+        return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
+    }
+    void Update(uint8_t plain) {
+        keys_[0] = Crc(keys_[0], plain);
+        keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813 + 1;
+        keys_[2] = Crc(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
+    }
+    std::array<uint32_t, 3> keys_ = {0x12345678, 0x23456789, 0x34567890};
+};
+
+std::string RawDeflate(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string EncryptionHeaderAndData(const ZipEntry& entry, uint8_t check,
+                                    const std::string& payload) {
+    for (uint32_t seed = 0;; ++seed) {
+        std::string header(12, '\0');
+        for (int i = 0; i < 11; ++i)
+            header[i] = static_cast<char>((seed * 2654435761u) >> (i % 4 * 8));
+        header[11] = static_cast<char>(check);
+        PkwareKeys keys(entry.password);
+        std::string out;
+        for (char c : header)
+            out += static_cast<char>(keys.Encrypt(static_cast<uint8_t>(c)));
+        if (!entry.also_passing_password.empty()) {
+            PkwareKeys other(entry.also_passing_password);
+            uint8_t last = 0;
+            for (int i = 0; i < 12; ++i)
+                last = other.Decrypt(static_cast<uint8_t>(out[i]));
+            if (last != check) continue;
+        }
+        for (char c : payload)
+            out += static_cast<char>(keys.Encrypt(static_cast<uint8_t>(c)));
+        return out;
+    }
+}
+
+void Put16(std::string& out, uint32_t v) {
+    uint8_t b[2];
+    EncodeFixed16(b, static_cast<uint16_t>(v));
+    out.append(reinterpret_cast<char*>(b), 2);
+}
+void Put32(std::string& out, uint32_t v) {
+    uint8_t b[4];
+    EncodeFixed32(b, v);
+    out.append(reinterpret_cast<char*>(b), 4);
+}
+
+}  // namespace
+
+std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& comment) {
+    std::string out, directory;
+    for (const auto& entry : entries) {
+        uint32_t real_crc =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                        static_cast<uInt>(entry.data.size())));
+        uint32_t crc = entry.stored_crc.value_or(real_crc);
+        uint32_t size = entry.stored_size.value_or(static_cast<uint32_t>(entry.data.size()));
+        std::string payload = entry.deflate ? RawDeflate(entry.data) : entry.data;
+        uint16_t flags = 0;
+        if (!entry.password.empty()) {
+            flags |= 1;
+            uint8_t check = entry.data_descriptor ? static_cast<uint8_t>(kDosTime >> 8)
+                                                  : static_cast<uint8_t>(crc >> 24);
+            payload = EncryptionHeaderAndData(entry, check, payload);
+        }
+        if (entry.data_descriptor) flags |= 8;
+        uint16_t method = entry.deflate ? 8 : 0;
+        uint32_t offset = static_cast<uint32_t>(out.size());
+
+        Put32(out, 0x04034b50);
+        Put16(out, 20);
+        Put16(out, flags);
+        Put16(out, method);
+        Put16(out, kDosTime);
+        Put16(out, kDosDate);
+        Put32(out, entry.data_descriptor ? 0 : crc);
+        Put32(out, entry.data_descriptor ? 0 : static_cast<uint32_t>(payload.size()));
+        Put32(out, entry.data_descriptor ? 0 : size);
+        Put16(out, static_cast<uint32_t>(entry.name.size()));
+        Put16(out, 0);
+        out += entry.name;
+        out += payload;
+        if (entry.data_descriptor) {
+            Put32(out, 0x08074b50);
+            Put32(out, crc);
+            Put32(out, static_cast<uint32_t>(payload.size()));
+            Put32(out, size);
+        }
+
+        Put32(directory, 0x02014b50);
+        Put16(directory, 20);
+        Put16(directory, 20);
+        Put16(directory, flags);
+        Put16(directory, method);
+        Put16(directory, kDosTime);
+        Put16(directory, kDosDate);
+        Put32(directory, crc);
+        Put32(directory, static_cast<uint32_t>(payload.size()));
+        Put32(directory, size);
+        Put16(directory, static_cast<uint32_t>(entry.name.size()));
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put32(directory, 0);
+        Put32(directory, offset);
+        directory += entry.name;
+    }
+    uint32_t directory_offset = static_cast<uint32_t>(out.size());
+    out += directory;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put32(out, static_cast<uint32_t>(directory.size()));
+    Put32(out, directory_offset);
+    Put16(out, static_cast<uint32_t>(comment.size()));
+    out += comment;
+    return out;
+}
+
+}  // namespace qb6::archive::testing
