@@ -409,7 +409,7 @@ TEST(TableWriterIndex, DefinitionSlotsAndPages) {
     // The default primary index is the record ID (65535, key length 5).
     TableSpec plain;
     plain.fields = {IntegerField("A")};
-    const std::string& other = BuildTable(plain, {}).Bytes(TableFile::Index);
+    const std::string other = BuildTable(plain, {}).Bytes(TableFile::Index);
     EXPECT_EQ(DecodeFixed16(U(other, primary + indexfile::kSlotFieldNumbers)), 65535);
     EXPECT_EQ(DecodeFixed16(U(other, primary + indexfile::kSlotKeyLength)), 5);
 }
@@ -465,6 +465,56 @@ TEST(TableWriterCipher, EncryptedTableIsThePlainTableUnitByUnit) {
     patched.replace(block2 + 4, 4, plain.Bytes(TableFile::Blob).substr(block2 + 4, 4));
     EXPECT_EQ(patched, plain.Bytes(TableFile::Blob));
     EXPECT_THROW(secret.PatchU32(TableFile::Blob, patched.size() - 2, 0), std::out_of_range);
+}
+
+// Each damage helper changes exactly the plain bytes it names, in plain and encrypted tables.
+TEST(TableWriterDamage, HelpersChangeOnlyTheirBytes) {
+    struct Case {
+        const char* what;
+        TableFile file;
+        void (*damage)(WrittenTable&);
+        size_t (*offset)(const WrittenTable&);  // first changed plain byte
+        size_t length;
+    };
+    const Case cases[] = {
+        {"format version of the index file", TableFile::Index,
+         [](WrittenTable& t) { SetFormatVersion(t, TableFile::Index, 5); },
+         [](const WrittenTable&) { return preamble::kFormatVersion; }, 1},
+        {"signature of the BLOB file", TableFile::Blob,
+         [](WrittenTable& t) { BreakSignature(t, TableFile::Blob); },
+         [](const WrittenTable&) { return preamble::kSignatureDigest + 15; }, 1},
+        {"sequence number of the first block", TableFile::Blob,
+         [](WrittenTable& t) { SetBlobBlockSequence(t, 1, "Zeugnisdaten", 77); },
+         [](const WrittenTable& t) {
+             return t.BlobBlockOffset(t.BlobChain(1, "Zeugnisdaten").front()) + 10;
+         },
+         4},
+        {"stored length", TableFile::Blob,
+         [](WrittenTable& t) { SetBlobStoredLength(t, 0, "Zeugnisdaten", 1000); },
+         [](const WrittenTable& t) { return t.BlobBlockOffset(1) + 14; }, 4},
+        {"reference in the record", TableFile::Data,
+         [](WrittenTable& t) { SetBlobReference(t, 2, "Zeugnisdaten", -1); },
+         [](const WrittenTable& t) { return t.ValueOffset(2, "Zeugnisdaten") + 1; }, 4},
+    };
+    for (const std::string password : {"", "geheim"}) {
+        TableSpec spec = ReportTableSpec();
+        spec.password = password;
+        const WrittenTable good = BuildTable(spec, DemoReports());
+        for (const Case& c : cases) {
+            WrittenTable bad = good;
+            c.damage(bad);
+            const std::string before = good.Plain(c.file), after = bad.Plain(c.file);
+            ASSERT_EQ(before.size(), after.size());
+            const size_t at = c.offset(good);
+            EXPECT_NE(before.substr(at, c.length), after.substr(at, c.length)) << c.what;
+            EXPECT_EQ(before.substr(0, at), after.substr(0, at)) << c.what;
+            EXPECT_EQ(before.substr(at + c.length), after.substr(at + c.length)) << c.what;
+        }
+        WrittenTable bad = good;
+        BreakPasswordCheck(bad);
+        EXPECT_NE(bad.Bytes(TableFile::Data).substr(173, 16),
+                  good.Bytes(TableFile::Data).substr(173, 16));
+    }
 }
 
 TEST(TableWriterFiles, NamesAndCaseOfTheWrittenFiles) {
