@@ -1,0 +1,299 @@
+#include "document/block_builder.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "document/document_error.h"
+#include "document/markup_scanner.h"
+
+namespace qb6::doc {
+
+void BlockBuilder::BeginPart(Part part) {
+    EndPart();
+    parts_.push_back(std::move(part));
+    Push({FrameKind::kPart, {}, &parts_.back().blocks});
+}
+
+void BlockBuilder::EndPart() {
+    if (frames_.empty()) return;
+    CloseOpenFields();
+    if (!pending_.empty()) CurrentParagraph();  // takes the waiting markers
+    PopAbove(1);
+    if (parts_.back().blocks.empty()) parts_.back().blocks.push_back(Block{Paragraph{}});
+    frames_.clear();
+}
+
+std::vector<Part> BlockBuilder::TakeParts() {
+    EndPart();
+    return std::move(parts_);
+}
+
+void BlockBuilder::Push(Frame frame) {
+    if (frames_.size() >= max_depth_) {
+        throw DocumentError("Das Dokument ist zu tief verschachtelt (mehr als " +
+                            std::to_string(max_depth_) + " Ebenen).");
+    }
+    frames_.push_back(frame);
+}
+
+void BlockBuilder::Pop() {
+    Frame frame = frames_.back();
+    frames_.pop_back();
+    switch (frame.kind) {
+        case FrameKind::kCell:
+            if (frame.blocks->empty()) frame.blocks->push_back(Block{Paragraph{}});
+            break;
+        case FrameKind::kTable:
+            // A table without rows shows nothing; it is the last block of its holder.
+            if (frame.table->rows.empty()) frame.blocks->erase(frame.blocks->begin() + frame.index);
+            break;
+        case FrameKind::kRow:
+            if (frame.row->cells.empty()) frame.table->rows.pop_back();
+            break;
+        case FrameKind::kPart:
+        case FrameKind::kParagraph:
+            break;
+    }
+}
+
+void BlockBuilder::PopAbove(size_t keep) {
+    while (frames_.size() > keep)
+        Pop();
+}
+
+// Where a new block goes: the innermost part or cell, or the blocks that hold the open
+// paragraph, which ends there (text after the new block starts a paragraph of its own). Inside
+// a table or row the block gets a cell.
+std::vector<Block>* BlockBuilder::PrepareForBlock() {
+    if (frames_.empty()) return nullptr;
+    // A table or row the builder supplied ends where a block follows outside its cells.
+    while (frames_.back().tag.empty() &&
+           (frames_.back().kind == FrameKind::kTable || frames_.back().kind == FrameKind::kRow))
+        Pop();
+    Frame& top = frames_.back();
+    switch (top.kind) {
+        case FrameKind::kPart:
+        case FrameKind::kCell:
+            return top.blocks;
+        case FrameKind::kParagraph:
+            if (top.tag.empty()) {
+                std::vector<Block>* blocks = top.blocks;
+                Pop();
+                return blocks;
+            }
+            top.index = kNoParagraph;
+            return top.blocks;
+        case FrameKind::kTable:
+        case FrameKind::kRow:
+            OpenImpliedCell();
+            return frames_.back().blocks;
+    }
+    return nullptr;
+}
+
+void BlockBuilder::OpenParagraph(std::string_view tag, const ParagraphFormat& format) {
+    std::vector<Block>* blocks = PrepareForBlock();
+    if (!blocks) return;
+    Frame frame{FrameKind::kParagraph, tag, blocks, blocks->size()};
+    Push(frame);
+    Paragraph paragraph;
+    paragraph.format = format;
+    paragraph.inlines = std::move(pending_);
+    pending_.clear();
+    blocks->push_back(Block{std::move(paragraph)});
+}
+
+void BlockBuilder::OpenTable(std::string_view tag) {
+    std::vector<Block>* blocks = PrepareForBlock();
+    if (!blocks) return;
+    Frame frame{FrameKind::kTable, tag, blocks, blocks->size()};
+    Push(frame);
+    blocks->push_back(Block{Table{}});
+    frames_.back().table = &std::get<Table>(blocks->back().content);
+}
+
+void BlockBuilder::OpenRow(std::string_view tag) {
+    if (frames_.empty()) return;
+    size_t table = frames_.size();
+    while (table > 0 && frames_[table - 1].kind != FrameKind::kTable)
+        --table;
+    if (table == 0) {
+        OpenTable({});
+        table = frames_.size();
+    }
+    PopAbove(table);
+    Table* owner = frames_.back().table;
+    Frame frame{FrameKind::kRow, tag};
+    frame.table = owner;
+    Push(frame);
+    owner->rows.emplace_back();
+    frames_.back().row = &owner->rows.back();
+}
+
+void BlockBuilder::OpenCell(std::string_view tag) {
+    if (frames_.empty()) return;
+    size_t holder = frames_.size();
+    while (holder > 0 && frames_[holder - 1].kind != FrameKind::kRow &&
+           frames_[holder - 1].kind != FrameKind::kTable)
+        --holder;
+    if (holder == 0) {
+        OpenRow({});
+    } else {
+        PopAbove(holder);
+        if (frames_.back().kind == FrameKind::kTable) OpenRow({});
+    }
+    Row* row = frames_.back().row;
+    Push({FrameKind::kCell, tag});
+    row->cells.emplace_back();
+    frames_.back().blocks = &row->cells.back().blocks;
+}
+
+void BlockBuilder::OpenImpliedCell() {
+    OpenCell({});
+}
+
+bool BlockBuilder::Close(std::string_view tag) {
+    for (size_t i = frames_.size(); i > 1; --i) {
+        if (!frames_[i - 1].tag.empty() && EqualsIgnoringAsciiCase(frames_[i - 1].tag, tag)) {
+            PopAbove(i - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BlockBuilder::TopIs(std::string_view tag) const {
+    return frames_.size() > 1 && !frames_.back().tag.empty() &&
+           EqualsIgnoringAsciiCase(frames_.back().tag, tag);
+}
+
+Paragraph* BlockBuilder::CurrentParagraph() {
+    if (frames_.empty()) return nullptr;
+    Frame& top = frames_.back();
+    if (top.kind == FrameKind::kParagraph) {
+        if (top.index == kNoParagraph) {
+            top.index = top.blocks->size();
+            Paragraph paragraph;
+            paragraph.inlines = std::move(pending_);
+            pending_.clear();
+            top.blocks->push_back(Block{std::move(paragraph)});
+        }
+        return &std::get<Paragraph>((*top.blocks)[top.index].content);
+    }
+    OpenParagraph({});
+    return &std::get<Paragraph>(frames_.back().blocks->back().content);
+}
+
+// The last paragraph inside the innermost open part or cell, tables searched from their last
+// cell; nullptr when there is none.
+Paragraph* BlockBuilder::LastParagraphOfTop() {
+    if (frames_.empty()) return nullptr;
+    const Frame& top = frames_.back();
+    if (top.kind != FrameKind::kPart && top.kind != FrameKind::kCell) return nullptr;
+    std::vector<Block>* blocks = top.blocks;
+    // Each step goes one table deeper into the last cell; the depth is bounded by max_depth_.
+    while (blocks && !blocks->empty()) {
+        Block& last = blocks->back();
+        if (auto* paragraph = std::get_if<Paragraph>(&last.content)) return paragraph;
+        Table& table = std::get<Table>(last.content);
+        if (table.rows.empty() || table.rows.back().cells.empty()) return nullptr;
+        blocks = &table.rows.back().cells.back().blocks;
+    }
+    return nullptr;
+}
+
+// An opening marker outside a paragraph belongs to the next one; a closing marker outside a
+// paragraph to the end of the previous one, so that no line feed is added to the field's text.
+void BlockBuilder::PlaceMarker(Inline marker, bool closing) {
+    if (frames_.empty()) return;
+    const Frame& top = frames_.back();
+    Paragraph* paragraph = nullptr;
+    if (top.kind == FrameKind::kParagraph && top.index != kNoParagraph) {
+        paragraph = CurrentParagraph();
+    } else if (closing && pending_.empty()) {
+        paragraph = LastParagraphOfTop();
+    }
+    if (paragraph) {
+        paragraph->inlines.push_back(std::move(marker));
+    } else {
+        pending_.push_back(std::move(marker));
+    }
+}
+
+void BlockBuilder::AppendText(std::string_view utf8, const CharFormat& format) {
+    if (utf8.empty()) return;
+    Paragraph* paragraph = CurrentParagraph();
+    if (!paragraph) return;
+    if (!paragraph->inlines.empty()) {
+        Inline& last = paragraph->inlines.back();
+        if (last.kind == InlineKind::kText && last.format == format) {
+            last.text.append(utf8);
+            return;
+        }
+    }
+    Inline run;
+    run.text.assign(utf8);
+    run.format = format;
+    paragraph->inlines.push_back(std::move(run));
+}
+
+void BlockBuilder::AppendBreak(InlineKind kind, const CharFormat& format) {
+    Paragraph* paragraph = CurrentParagraph();
+    if (!paragraph) return;
+    Inline item;
+    item.kind = kind;
+    item.format = format;
+    paragraph->inlines.push_back(std::move(item));
+}
+
+void BlockBuilder::BeginField(std::optional<FieldMarker> field, int64_t number,
+                              const CharFormat& format) {
+    if (frames_.empty()) return;
+    OpenObject object{next_pairing_++, field.has_value(), format};
+    if (field) {
+        Inline marker;
+        marker.kind = InlineKind::kFieldStart;
+        marker.format = format;
+        marker.field = std::move(*field);
+        marker.field.pairing = object.pairing;
+        PlaceMarker(std::move(marker), false);
+    }
+    open_objects_[number].push_back(std::move(object));
+}
+
+void BlockBuilder::EndField(int64_t number, const CharFormat& format) {
+    auto found = open_objects_.find(number);
+    if (found == open_objects_.end() || found->second.empty()) return;
+    OpenObject object = std::move(found->second.back());
+    found->second.pop_back();
+    if (found->second.empty()) open_objects_.erase(found);
+    if (!object.merge_field) return;
+    Inline marker;
+    marker.kind = InlineKind::kFieldEnd;
+    marker.format = format;
+    marker.field.pairing = object.pairing;
+    PlaceMarker(std::move(marker), true);
+}
+
+// At a part's end every object still open is closed, the latest opened first.
+void BlockBuilder::CloseOpenFields() {
+    std::vector<OpenObject> open;
+    for (auto& [number, objects] : open_objects_) {
+        for (auto& object : objects)
+            open.push_back(std::move(object));
+    }
+    open_objects_.clear();
+    std::sort(open.begin(), open.end(),
+              [](const OpenObject& a, const OpenObject& b) { return a.pairing > b.pairing; });
+    for (auto& object : open) {
+        if (!object.merge_field) continue;
+        Inline marker;
+        marker.kind = InlineKind::kFieldEnd;
+        marker.format = object.format;
+        marker.field.pairing = object.pairing;
+        PlaceMarker(std::move(marker), true);
+    }
+}
+
+}  // namespace qb6::doc

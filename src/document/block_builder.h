@@ -1,0 +1,95 @@
+#pragma once
+// Builds the parts of a document from a markup reader's events: parts, paragraph, table, row and
+// cell tags with their end tags, text, breaks and merge-field markers.
+//
+// Stored markup is not always well formed, so the builder repairs what it can: text outside a
+// paragraph gets one, a row or cell without its table gets one, an end tag closes everything
+// opened after its start tag and is ignored when no such tag is open, and a part's end closes
+// what is still open in it, its merge fields included. Nesting is kept on an explicit stack of
+// bounded depth. Tag names are kept as views: they must outlive the builder.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "document/model.h"
+
+namespace qb6::doc {
+
+class BlockBuilder {
+  public:
+    // Opening more than `max_depth` nested blocks (tables, rows, cells, paragraphs) raises
+    // DocumentError.
+    explicit BlockBuilder(size_t max_depth) : max_depth_(max_depth) {}
+
+    // Starts a part; ends an open one first. Blocks and text outside a part are dropped.
+    void BeginPart(Part part);
+    void EndPart();
+    bool InPart() const { return !frames_.empty(); }
+
+    void OpenParagraph(std::string_view tag, const ParagraphFormat& format = {});
+    void OpenTable(std::string_view tag);
+    void OpenRow(std::string_view tag);
+    void OpenCell(std::string_view tag);
+    // An end tag: closes the innermost open block of that name (ASCII letters without regard to
+    // case) and all opened after it; false when none is open. Never closes the part.
+    bool Close(std::string_view tag);
+    // True when the innermost open block has that tag name.
+    bool TopIs(std::string_view tag) const;
+
+    void AppendText(std::string_view utf8, const CharFormat& format);
+    // A tab, line break, page break or column break.
+    void AppendBreak(InlineKind kind, const CharFormat& format);
+
+    // Opens a text object numbered `number` as the stored text numbers it. With a field it is a
+    // merge field and gets an opening marker; without one it is another kind of object, only
+    // paired so that its closing marker is not taken for a merge field's. The model's pairing
+    // numbers are given anew, unique in the document.
+    void BeginField(std::optional<FieldMarker> field, int64_t number, const CharFormat& format);
+    // Closes the most recently opened object with that number; ignored when none is open.
+    void EndField(int64_t number, const CharFormat& format);
+
+    // Ends an open part and hands over all parts in storage order.
+    std::vector<Part> TakeParts();
+
+  private:
+    enum class FrameKind : uint8_t { kPart, kCell, kTable, kRow, kParagraph };
+    static constexpr size_t kNoParagraph = static_cast<size_t>(-1);
+
+    struct Frame {
+        FrameKind kind;
+        std::string_view tag;  // empty for a block the builder supplied
+        // kPart, kCell: the blocks inside; kTable, kParagraph: the blocks holding it.
+        std::vector<Block>* blocks = nullptr;
+        size_t index = kNoParagraph;  // kTable, kParagraph: position in `blocks`
+        Table* table = nullptr;       // kTable, kRow
+        Row* row = nullptr;           // kRow
+    };
+
+    struct OpenObject {
+        int32_t pairing;
+        bool merge_field;
+        CharFormat format;
+    };
+
+    void Push(Frame frame);
+    void Pop();
+    void PopAbove(size_t keep);
+    std::vector<Block>* PrepareForBlock();
+    void OpenImpliedCell();
+    Paragraph* CurrentParagraph();
+    Paragraph* LastParagraphOfTop();
+    void PlaceMarker(Inline marker, bool closing);
+    void CloseOpenFields();
+
+    size_t max_depth_;
+    std::vector<Part> parts_;
+    std::vector<Frame> frames_;
+    std::vector<Inline> pending_;  // markers waiting for the next paragraph
+    std::unordered_map<int64_t, std::vector<OpenObject>> open_objects_;
+    int32_t next_pairing_ = 1;
+};
+
+}  // namespace qb6::doc
