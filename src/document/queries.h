@@ -34,4 +34,7 @@ const Part* FindBody(const Document& document);
 // Names equal when compared without regard to case (ASCII and Latin-1 letters).
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 
+// Names equal when ASCII letters are compared without regard to case (variable names).
+bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace qb6::doc

@@ -1,0 +1,120 @@
+#include "document/part_builder.h"
+
+#include <algorithm>
+
+namespace qb6::doc {
+namespace {
+
+// Width given to a cell that its row does not describe.
+constexpr Twips kDefaultCellWidth = 1440;
+
+Row MakeRow(std::vector<Cell> cells, const RowFormat& format, std::span<const CellFormat> formats) {
+    Row row;
+    row.format = format;
+    Twips boundary = format.left;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i < formats.size()) {
+            cells[i].format = formats[i];
+        } else {
+            cells[i].format = CellFormat{};
+            cells[i].format.right_boundary = boundary + kDefaultCellWidth;
+        }
+        boundary = std::max(boundary, cells[i].format.right_boundary);
+    }
+    row.cells = std::move(cells);
+    return row;
+}
+
+}  // namespace
+
+size_t PartBuilder::Clamp(int level) {
+    return static_cast<size_t>(std::clamp(level, 0, kMaxTableDepth));
+}
+
+void PartBuilder::AddText(std::string_view utf8, const CharFormat& format) {
+    if (utf8.empty()) return;
+    if (!inlines_.empty() && inlines_.back().kind == InlineKind::kText &&
+        inlines_.back().format == format) {
+        inlines_.back().text += utf8;
+        return;
+    }
+    Inline item;
+    item.text = utf8;
+    item.format = format;
+    inlines_.push_back(std::move(item));
+}
+
+void PartBuilder::AddInline(Inline item) {
+    inlines_.push_back(std::move(item));
+}
+
+std::vector<Block>& PartBuilder::Container(size_t level) {
+    return level == 0 ? part_.blocks : tables_[level - 1].blocks;
+}
+
+void PartBuilder::OpenTablesTo(size_t level) {
+    while (tables_.size() < level)
+        tables_.emplace_back();
+}
+
+void PartBuilder::CloseTablesAbove(size_t level) {
+    while (tables_.size() > level) {
+        OpenTable open = std::move(tables_.back());
+        tables_.pop_back();
+        if (!open.blocks.empty()) {
+            Cell cell;
+            cell.blocks = std::move(open.blocks);
+            open.cells.push_back(std::move(cell));
+        }
+        if (!open.cells.empty())
+            open.table.rows.push_back(MakeRow(std::move(open.cells), RowFormat{}, {}));
+        if (!open.table.rows.empty()) {
+            Block& block = Container(tables_.size()).emplace_back();
+            block.content.emplace<Table>(std::move(open.table));
+        }
+    }
+}
+
+void PartBuilder::EndParagraph(int level, ParagraphFormat format) {
+    size_t depth = Clamp(level);
+    CloseTablesAbove(depth);
+    OpenTablesTo(depth);
+    Paragraph paragraph{std::move(format), std::move(inlines_)};
+    inlines_.clear();
+    Container(depth).push_back(Block{std::move(paragraph)});
+}
+
+void PartBuilder::EndCell(int level, ParagraphFormat format) {
+    size_t depth = std::max<size_t>(1, Clamp(level));
+    EndParagraph(static_cast<int>(depth), std::move(format));
+    OpenTable& open = tables_[depth - 1];
+    Cell cell;
+    cell.blocks = std::move(open.blocks);
+    open.blocks.clear();
+    open.cells.push_back(std::move(cell));
+}
+
+void PartBuilder::EndRow(int level, const RowFormat& row, std::span<const CellFormat> cells) {
+    size_t depth = std::max<size_t>(1, Clamp(level));
+    CloseTablesAbove(depth);
+    OpenTablesTo(depth);
+    OpenTable& open = tables_[depth - 1];
+    if (!open.blocks.empty()) {  // text after the last cell end belongs to one more cell
+        Cell cell;
+        cell.blocks = std::move(open.blocks);
+        open.blocks.clear();
+        open.cells.push_back(std::move(cell));
+    }
+    if (open.cells.empty()) return;
+    open.table.rows.push_back(MakeRow(std::move(open.cells), row, cells));
+    open.cells.clear();
+}
+
+Part PartBuilder::Finish(int level, ParagraphFormat format) {
+    if (!inlines_.empty()) EndParagraph(level, std::move(format));
+    CloseTablesAbove(0);
+    if (part_.blocks.empty()) part_.blocks.push_back(Block{Paragraph{}});
+    return std::move(part_);
+}
+
+}  // namespace qb6::doc

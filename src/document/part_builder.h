@@ -1,0 +1,53 @@
+#pragma once
+// Assembles the blocks of one document part from a stream of inlines and paragraph, cell and
+// row ends, each given with its table nesting level (0: not in a table, 1: in a table, 2: in a
+// table inside a table's cell, ...).
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "document/model.h"
+
+namespace qb6::doc {
+
+// Deeper table nesting is read as this level.
+inline constexpr int kMaxTableDepth = 64;
+
+class PartBuilder {
+  public:
+    explicit PartBuilder(Part part) : part_(std::move(part)) {}
+
+    // Appends text to the open paragraph, joining it to the last run of the same format.
+    void AddText(std::string_view utf8, const CharFormat& format);
+    void AddInline(Inline item);
+    bool HasInlines() const { return !inlines_.empty(); }
+
+    void EndParagraph(int level, ParagraphFormat format);
+    // Ends the open paragraph and with it the cell at `level`.
+    void EndCell(int level, ParagraphFormat format);
+    // Ends the row at `level`; `cells` describes its cells in order.
+    void EndRow(int level, const RowFormat& row, std::span<const CellFormat> cells);
+
+    // Ends the open paragraph when it holds inlines, closes open tables, and hands the part
+    // out (with one empty paragraph when it has no blocks at all).
+    Part Finish(int level, ParagraphFormat format);
+
+  private:
+    struct OpenTable {
+        Table table;
+        std::vector<Cell> cells;    // finished cells of the open row
+        std::vector<Block> blocks;  // blocks of the open cell
+    };
+
+    std::vector<Block>& Container(size_t level);
+    void OpenTablesTo(size_t level);
+    void CloseTablesAbove(size_t level);
+    static size_t Clamp(int level);
+
+    Part part_;
+    std::vector<Inline> inlines_;
+    std::vector<OpenTable> tables_;
+};
+
+}  // namespace qb6::doc
