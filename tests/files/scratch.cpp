@@ -44,7 +44,7 @@ std::vector<std::string> Scratch::List(const std::string& relative) const {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(base, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
-        entries.push_back(fs::relative(it->path(), base).string());
+        entries.push_back(it->path().lexically_relative(base).string());
     }
     std::sort(entries.begin(), entries.end());
     return entries;
