@@ -88,10 +88,12 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
         if (length < 0) throw MakeEngineError(kBlobEndReached, table_);
         return {};
     }
-    if (uint64_t(length) > max_size) throw MakeEngineError(kOutOfMemory, table_);
     const uint64_t payload_size = block_size_ - kBlobBlockHeaderSize;
-    // A value never holds more bytes than the file's blocks can carry.
+    // A value never holds more bytes than the file's blocks can carry; a longer stored length
+    // is a broken chain, which the walk below reports.
     const uint64_t capacity = uint64_t(highest_block_) * payload_size;
+    if (uint64_t(length) > max_size && uint64_t(length) <= capacity)
+        throw MakeEngineError(kOutOfMemory, table_);
     std::string stored;
     stored.reserve(size_t(std::min<uint64_t>(uint64_t(length), capacity)));
 
