@@ -1,0 +1,71 @@
+// qb6 doc: reads a stored report document (any form) and shows its variables and merge fields.
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "base/cp1252.h"
+#include "cli/cli_support.h"
+#include "document/document_error.h"
+#include "document/load.h"
+#include "document/merge_pass.h"
+#include "document/queries.h"
+#include "document/stored_form.h"
+#include "report/merge_rules.h"
+
+namespace qb6::cli {
+namespace {
+
+// The print merge: the report fields' rules, which read and write Windows-1252 text.
+void MergeForPrint(doc::Document& document) {
+    doc::RunMergePass(document, [](const std::string& name, const std::string& text) {
+        std::optional<std::string> replacement =
+            MergeReplacement(Utf8ToCp1252(name), Utf8ToCp1252(text));
+        if (!replacement) return std::optional<std::string>();
+        return std::optional<std::string>(Cp1252ToUtf8(*replacement));
+    });
+}
+
+}  // namespace
+
+int RunDoc(const Args& args) {
+    ParsedArgs parsed = ParseArgs(args, {}, {"--merged", "--text"});
+    if (parsed.positionals.size() != 1) throw UsageError("Genau eine Dokumentdatei angeben");
+    const std::string& path = parsed.positionals[0];
+    std::ifstream in(path, std::ios::binary);
+    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        PrintError("Datei kann nicht gelesen werden: " + path);
+        return kExitRefused;
+    }
+    if (!in.is_open()) {
+        PrintError("Datei kann nicht geöffnet werden: " + path);
+        return kExitRefused;
+    }
+    doc::Document document;
+    try {
+        document = doc::LoadDocument(stored);
+    } catch (const doc::DocumentError& e) {
+        PrintError(std::string("Datenbankfehler: ") + e.what());
+        return kExitRefused;
+    }
+    if (parsed.Has("--merged")) MergeForPrint(document);
+    if (parsed.Has("--text")) {
+        if (const doc::Part* body = doc::FindBody(document)) std::cout << doc::PartText(*body);
+        return kExitOk;
+    }
+    nlohmann::ordered_json out;
+    out["form"] = doc::StoredFormName(doc::DetectStoredForm(stored));
+    out["variables"] = nlohmann::ordered_json::object();
+    for (const doc::Variable& variable : document.variables)
+        if (variable.kind == doc::VariableKind::kText && !out["variables"].contains(variable.name))
+            out["variables"][variable.name] = doc::VariableText(document, variable.name);
+    out["fields"] = nlohmann::ordered_json::array();
+    for (const std::string& name : doc::MergeFieldNames(document))
+        out["fields"].push_back({name, Cp1252ToUtf8(doc::MergeFieldText(document, name))});
+    std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return kExitOk;
+}
+
+}  // namespace qb6::cli
