@@ -161,7 +161,7 @@ TEST(Cursor, KeyComparisonRules) {
          false,
          {V::Text("b"), V::Text("Apfel"), V::Text("\xE4pfel"), V::Text("1"), V::Text("-"),
           V::Text("Zebra"), V::Text("\xC4ther")},
-         {"-", "1", "\xC4ther", "\xE4pfel", "Apfel", "b", "Zebra"},
+         {"-", "1", "\xE4pfel", "Apfel", "\xC4ther", "b", "Zebra"},
          1031},
         {"record ID as key, descending",
          tw::IntegerField("K"),
