@@ -2,12 +2,22 @@
 
 namespace qb6::cli {
 
-int RunDoc(const Args& args);   // cmd_doc.cpp
+int RunDoc(const Args& args);     // cmd_doc.cpp
+int RunList(const Args& args);    // cmd_list.cpp
+int RunExport(const Args& args);  // cmd_export.cpp
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"doc", "DOKUMENT [--merged | --text]",
          "zeigt Form, Variablen und Seriendruckfelder eines gespeicherten Zeugnisdokuments", RunDoc},
+        {"list", "ZEUGNISDATEI [--password TABELLENPASSWORT]...",
+         "listet die Zeugnisse einer Zeugnisdatei: Position, ID, Schüler-ID, Name, Klasse, "
+         "Formulartyp",
+         RunList},
+        {"export", "ZEUGNISDATEI|ORDNER... [-o AUSGABE] [--password TABELLENPASSWORT]...",
+         "speichert die Notendatei (XML) jeder Zeugnisdatei; -o - schreibt auf die "
+         "Standardausgabe",
+         RunExport},
     };
     return commands;
 }

@@ -1,0 +1,36 @@
+#include "export/grade_export.h"
+
+#include "document/queries.h"
+#include "export/grade_file.h"
+#include "export/safe_file.h"
+
+namespace qb6 {
+
+std::string BuildGradeFile(ReportSession& session, std::string_view program_version,
+                           const ExportProgress& progress) {
+    GradeFileBuilder builder(session.Zeugnis(), program_version, session.Today());
+    const int total = session.RecordCount();
+    int done = 0;
+    session.CursorFirst();
+    while (!session.CursorEof()) {
+        session.ShowCurrentReport();
+        const doc::Document& document = session.Document();
+        builder.AddReport(
+            session.Zeugnis(), session.Schueler(),
+            CollectFieldTexts(doc::MergeFieldNames(document), [&document](std::string_view name) {
+                return doc::MergeFieldTextUtf8(document, name);
+            }));
+        if (progress) progress(++done, total);
+        session.CursorNext();
+    }
+    return builder.Finish();
+}
+
+bool ExportGradeFile(ReportSession& session, const std::string& path,
+                     std::string_view program_version, const ExportProgress& progress) {
+    if (!session.IsOpen() || path.empty()) return false;
+    SaveFileReplacing(path, BuildGradeFile(session, program_version, progress));
+    return true;
+}
+
+}  // namespace qb6

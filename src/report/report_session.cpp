@@ -1,0 +1,175 @@
+#include "report/report_session.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "base/cp1252.h"
+#include "document/load.h"
+
+namespace qb6 {
+
+ReportSession::ReportSession(ReportSessionOptions options) : options_(std::move(options)) {
+    zeugnis_.Clear(Today());
+    schueler_.Clear(Today());
+}
+
+ReportSession::~ReportSession() {
+    Close();
+}
+
+void ReportSession::AddObserver(ReportSessionObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void ReportSession::RemoveObserver(ReportSessionObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+double ReportSession::Today() const {
+    return options_.clock();
+}
+
+archive::OpenResult ReportSession::Open(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) return {};
+    CloseTables();
+    if (!work_folder_) {
+        work_folder_ =
+            options_.work_folder
+                ? std::make_unique<files::WorkFolder>(*options_.work_folder)
+                : std::make_unique<files::WorkFolder>(files::WorkFolder::ForThisProcess());
+    }
+    archive::OpenResult result = archive::OpenReportArchive(path, *work_folder_, options_.archive);
+    if (result.Opened()) OpenTables(work_folder_->Path(), *result.kind);
+    return result;
+}
+
+void ReportSession::OpenTables(const std::string& folder, archive::ReportKind kind) {
+    CloseTables();
+    const std::string kind_text(archive::KindText(kind));
+    try {
+        pupils_.emplace(tables::Table::Open(folder, kind_text + "_Schueler.dat", table_session_,
+                                            {"tbImportSchueler"}));
+        pupils_->First();
+        reports_.emplace(tables::Table::Open(folder, kind_text + "_Zeugnisse.dat", table_session_,
+                                             {"tbImportZeugnisse"}));
+        reports_->First();
+    } catch (...) {
+        CloseTables();
+        throw;
+    }
+    kind_ = kind;
+    ShowCurrentReport();
+}
+
+void ReportSession::CloseTables() {
+    reports_.reset();
+    pupils_.reset();
+    kind_.reset();
+}
+
+void ReportSession::Close() {
+    CloseTables();
+    if (work_folder_) work_folder_->Delete();
+}
+
+void ReportSession::ShowCurrentReport() {
+    if (!reports_) return;
+    tables::Table& t = *reports_;
+    const double today = Today();
+    zeugnis_.Clear(today);
+    zeugnis_.ID = t.FieldByName("ID").AsInteger();
+    zeugnis_.Schuljahr = t.FieldByName("Schuljahr").AsString();
+    zeugnis_.Halbjahr = t.FieldByName("Halbjahr").AsInteger();
+    zeugnis_.Klasse = t.FieldByName("Klasse").AsString();
+    zeugnis_.Bundesland = t.FieldByName("Bundesland").AsString();
+    zeugnis_.Schulform = t.FieldByName("Schulform").AsString();
+    zeugnis_.Stufe = t.FieldByName("Stufe").AsInteger();
+    zeugnis_.Ausstellungsdatum = t.FieldByName("Ausstellungsdatum").AsDateTime();
+
+    schueler_.LoadPupil(*pupils_, t.FieldByName("SchuelerID").AsInteger(), today);
+
+    position_text_ =
+        "Zeugnis " + std::to_string(t.RecNo()) + " von " + std::to_string(t.RecordCount());
+    std::string status = " Zeugnis:  " + t.FieldByName("Halbjahr").AsString() + ". Halbjahr " +
+                         t.FieldByName("Schuljahr").AsString() +
+                         "    Stufe: " + t.FieldByName("Schulform").AsString() + " " +
+                         t.FieldByName("Stufe").AsString() +
+                         "     Klasse: " + t.FieldByName("Klasse").AsString() +
+                         "    ZID: " + std::to_string(t.FieldByName("ID").AsInteger()) +
+                         "    SID: " + std::to_string(schueler_.ID) + "  (" + schueler_.Vorname +
+                         " " + schueler_.Name + ")";
+    status_text_ = Cp1252ToUtf8(status);
+
+    form_type_ = t.FieldByName("Formulartyp").AsString();
+    ShowDocument(form_type_);
+
+    prior_visible_ = true;
+    next_visible_ = true;
+    for (ReportSessionObserver* observer : observers_)
+        observer->ReportShown(*this);
+}
+
+// Only "QBZ" reports carry a stored document; every other form type, "TIF" included, shows an
+// empty one, so no report is ever shown with the previous report's document.
+void ReportSession::ShowDocument(const std::string& form_type) {
+    document_ = doc::Document{};
+    has_document_ = false;
+    if (form_type != "QBZ") return;
+    try {
+        document_ = doc::LoadDocument(reports_->FieldByName("Zeugnisdaten").AsString());
+        has_document_ = true;
+    } catch (const std::exception& error) {
+        document_ = doc::Document{};
+        for (ReportSessionObserver* observer : observers_)
+            observer->DocumentLoadFailed(kDocumentLoadMessage, error.what());
+    }
+}
+
+std::string ReportSession::StoredDocument() const {
+    return reports_ ? reports_->FieldByName("Zeugnisdaten").AsString() : std::string();
+}
+
+void ReportSession::ShowNext() {
+    if (!CursorEof()) {
+        reports_->Next();
+        ShowCurrentReport();
+    }
+    UpdateArrowButtons();
+}
+
+void ReportSession::ShowPrior() {
+    if (!(reports_ ? reports_->Bof() : true)) {
+        reports_->Prior();
+        ShowCurrentReport();
+    }
+    UpdateArrowButtons();
+}
+
+void ReportSession::UpdateArrowButtons() {
+    prior_visible_ = reports_ && !reports_->Bof();
+    next_visible_ = reports_ && !reports_->Eof();
+}
+
+void ReportSession::CursorFirst() {
+    if (reports_) reports_->First();
+}
+
+void ReportSession::CursorNext() {
+    if (reports_) reports_->Next();
+}
+
+bool ReportSession::CursorEof() const {
+    return reports_ ? reports_->Eof() : true;
+}
+
+int ReportSession::RecNo() const {
+    return reports_ ? reports_->RecNo() : 0;
+}
+
+int ReportSession::RecordCount() const {
+    return reports_ ? reports_->RecordCount() : 0;
+}
+
+}  // namespace qb6

@@ -1,0 +1,137 @@
+#pragma once
+// The report session: one opened report file, its two tables, the current report with its
+// records, position and status texts and its document, and the moves between reports with
+// the cursor rules that decide which arrow buttons are offered. It holds no windows: the
+// viewer and the grade-file export follow it through observers.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/open_report.h"
+#include "document/model.h"
+#include "files/work_folder.h"
+#include "report/clock.h"
+#include "report/kv_schule.h"
+#include "tables/session.h"
+#include "tables/table.h"
+
+namespace qb6 {
+
+class ReportSession;
+
+// Shown when a report's stored document cannot be read (lines end in CR LF).
+inline constexpr char kDocumentLoadMessage[] =
+    "Datenbankfehler:\r\n\r\nDas Zeugnis konnte nicht richtig gelesen werden.";
+
+class ReportSessionObserver {
+  public:
+    virtual ~ReportSessionObserver() = default;
+    // A report has been shown: records, texts and document are those of the current row.
+    virtual void ReportShown(const ReportSession& /*session*/) {}
+    // The current report's document could not be read; `message` is kDocumentLoadMessage,
+    // `detail` the reader's or the engine's own text. The report shows an empty document.
+    virtual void DocumentLoadFailed(const std::string& /*message*/, const std::string& /*detail*/) {
+    }
+};
+
+struct ReportSessionOptions {
+    Clock clock = SystemClock();
+    archive::ArchiveSettings archive = archive::ArchiveSettings::FromEnvironment();
+    // Where the table files are unpacked; default: this process's own work folder.
+    std::optional<std::string> work_folder;
+};
+
+class ReportSession {
+  public:
+    explicit ReportSession(ReportSessionOptions options = {});
+    ~ReportSession();
+    ReportSession(const ReportSession&) = delete;
+    ReportSession& operator=(const ReportSession&) = delete;
+
+    void AddObserver(ReportSessionObserver* observer);
+    void RemoveObserver(ReportSessionObserver* observer);
+
+    // The password list of the encrypted tables, and where a prompt hooks in.
+    tables::Session& TableSession() { return table_session_; }
+
+    // Opens a report file. A path that names no file changes nothing (kFileMissing). Otherwise
+    // the open tables are closed and the work folder is emptied first; a refused file then
+    // gives its status and German message and leaves no table open. On success both tables are
+    // open on their first rows and the first report is shown. Throws the archive's error for a
+    // damaged archive and the engine's error for a table that cannot be opened; either way
+    // no table stays open.
+    archive::OpenResult Open(const std::string& path);
+
+    // Opens both tables of `kind` from `folder` (the second half of Open). Same guarantees.
+    void OpenTables(const std::string& folder, archive::ReportKind kind);
+
+    // Closes both tables and deletes the work folder.
+    void Close();
+
+    bool IsOpen() const { return reports_.has_value(); }
+    std::optional<archive::ReportKind> Kind() const { return kind_; }
+
+    // Fills the records for the report table's current row, finds the pupil, builds the
+    // position and status texts and loads the document; nothing when no table is open. A
+    // missing column throws (the records then hold what was read before it).
+    void ShowCurrentReport();
+
+    // "nächstes Zeugnis" / "vorheriges Zeugnis": unless at EOF (BOF), move and show; then the
+    // arrow buttons follow the cursor's BOF and EOF flags.
+    void ShowNext();
+    void ShowPrior();
+    bool PriorButtonVisible() const { return prior_visible_; }
+    bool NextButtonVisible() const { return next_visible_; }
+
+    // Raw cursor moves of the report table for walking all reports (the export); they show
+    // nothing. A closed table is at BOF and EOF.
+    void CursorFirst();
+    void CursorNext();
+    bool CursorEof() const;
+    // Position of the current report (1-based) and number of reports; 0 when none is open.
+    int RecNo() const;
+    int RecordCount() const;
+
+    const TKVZeugnis& Zeugnis() const { return zeugnis_; }
+    const TKVSchueler& Schueler() const { return schueler_; }
+    // "Zeugnis 3 von 27" and the status line, UTF-8.
+    const std::string& PositionText() const { return position_text_; }
+    const std::string& StatusText() const { return status_text_; }
+    // The current report's column "Formulartyp", Windows-1252.
+    const std::string& FormType() const { return form_type_; }
+    // The current report's stored document ("Zeugnisdaten") as it lies in the table.
+    std::string StoredDocument() const;
+    // The current report's document; empty unless the report is of form type "QBZ" and its
+    // document was read.
+    const doc::Document& Document() const { return document_; }
+    bool HasDocument() const { return has_document_; }
+
+    double Today() const;
+
+  private:
+    void CloseTables();
+    void ShowDocument(const std::string& form_type);
+    void UpdateArrowButtons();
+
+    ReportSessionOptions options_;
+    std::unique_ptr<files::WorkFolder> work_folder_;
+    tables::Session table_session_;
+    std::optional<tables::Table> pupils_;
+    std::optional<tables::Table> reports_;
+    std::optional<archive::ReportKind> kind_;
+    std::vector<ReportSessionObserver*> observers_;
+
+    TKVZeugnis zeugnis_;
+    TKVSchueler schueler_;
+    std::string position_text_;
+    std::string status_text_;
+    std::string form_type_;
+    doc::Document document_;
+    bool has_document_ = false;
+    bool prior_visible_ = false;
+    bool next_visible_ = false;
+};
+
+}  // namespace qb6
