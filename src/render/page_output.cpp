@@ -1,0 +1,91 @@
+#include "render/page_output.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <cmath>
+
+#include "render/page_view.h"
+
+namespace qb6::render {
+
+namespace {
+
+constexpr int kPdfDpi = 1200;
+
+QPageSize PageSizeOf(const PageView& view) {
+    const QSizeF twips = view.PageSizeTwips();
+    return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
+                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+bool PrintPages(const PageView& view, QPrinter& printer, int from, int to) {
+    const int count = view.PageCount();
+    if (from <= 0 && to <= 0) {
+        from = 1;
+        to = count;
+    }
+    from = std::max(from, 1);
+    to = std::min(to <= 0 ? count : to, count);
+    printer.setDocName(QString::fromLatin1(kPrintTitle));
+    printer.setFullPage(true);
+    printer.setPageSize(PageSizeOf(view));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const double x_dpi = printer.logicalDpiX();
+    const double y_dpi = printer.logicalDpiY();
+    for (int page = from; page <= to; ++page) {
+        if (page != from && !printer.newPage()) return false;
+        view.Paint(painter, page - 1, x_dpi, y_dpi);
+    }
+    return painter.end();
+}
+
+bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setTitle(QString::fromLatin1(kPrintTitle));
+    writer.setResolution(kPdfDpi);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!views.empty()) writer.setPageSize(PageSizeOf(*views.front()));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    bool first = true;
+    for (const PageView* view : views) {
+        for (int page = 0; page < view->PageCount(); ++page) {
+            if (!first) {
+                writer.setPageSize(PageSizeOf(*view));
+                if (!writer.newPage()) return false;
+            }
+            first = false;
+            view->Paint(painter, page, writer.logicalDpiX(), writer.logicalDpiY());
+        }
+    }
+    return painter.end();
+}
+
+int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi) {
+    const QSizeF size = view.PageSize(dpi);
+    const QSize pixels(static_cast<int>(std::lround(size.width())),
+                       static_cast<int>(std::lround(size.height())));
+    for (int page = 0; page < view.PageCount(); ++page) {
+        QImage image(pixels, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const int dots_per_metre = static_cast<int>(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dots_per_metre);
+        image.setDotsPerMeterY(dots_per_metre);
+        QPainter painter(&image);
+        view.Paint(painter, page, dpi, dpi);
+        painter.end();
+        const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(page + 1);
+        if (!image.save(QDir(folder).filePath(name), "PNG")) return -1;
+    }
+    return view.PageCount();
+}
+
+}  // namespace qb6::render

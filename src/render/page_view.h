@@ -1,0 +1,73 @@
+#pragma once
+// The shown report document as pages, for any widget, printer or file: it owns the document,
+// lays it out, paints page i at any resolution (watermark first, then the text), finds the
+// merge field under a point and switches the field markers. Widget-agnostic: a view widget
+// places the pages (render/zoom.h) and calls Paint for the visible ones.
+
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "document/merge_pass.h"
+#include "document/model.h"
+#include "render/laid_out_document.h"
+
+class QPainter;
+
+namespace qb6::render {
+
+class PageView {
+public:
+    PageView();
+    ~PageView();
+
+    // Replaces the shown document and lays it out. The markers setting is kept.
+    void SetDocument(doc::Document document);
+    // An empty document: one blank A4 page.
+    void Clear();
+    const doc::Document& Document() const { return *document_; }
+
+    // Folder in which the background picture of the variable "HG" is looked up (the work
+    // folder); empty: no background picture.
+    void SetPictureFolder(std::filesystem::path folder);
+
+    // Merge-field markers "[" and "]" in red; hidden at first. Switching re-lays out.
+    void SetMarkersShown(bool shown);
+    bool MarkersShown() const { return markers_shown_; }
+
+    // The print merge pass: hides the markers, runs `callback` over every merge field of the
+    // shown document (doc::RunMergePass) and lays the result out again.
+    void RunMergePass(const doc::MergeCallback& callback);
+
+    int PageCount() const;
+    // Page size in twips, and in device units at `dpi` units per inch.
+    QSizeF PageSizeTwips() const;
+    QSizeF PageSize(double dpi) const;
+
+    // Paints page `index` (from 0) with its top left corner at the painter's origin, one
+    // painter unit being one device unit at `x_dpi` × `y_dpi` units per inch (e.g. 96 × zoom
+    // on screen, the printer's resolution on paper). The watermark comes first, then the text.
+    void Paint(QPainter& painter, int index, double x_dpi, double y_dpi) const;
+
+    // The name of the merge field under `point` (device units at `dpi` from the page's top
+    // left corner) on page `index`; nothing when the point is on no field's text.
+    std::optional<std::string> FieldAt(int index, QPointF point, double dpi) const;
+
+    const LaidOutDocument& Layout() const { return *layout_; }
+
+private:
+    void Relayout();
+    const QImage* BackgroundImage() const;
+
+    std::unique_ptr<doc::Document> document_;
+    std::unique_ptr<LaidOutDocument> layout_;
+    std::filesystem::path picture_folder_;
+    bool markers_shown_ = false;
+    mutable std::optional<QImage> background_;  // loaded on first paint; null: none
+};
+
+}  // namespace qb6::render

@@ -1,0 +1,102 @@
+#include "render/picture_image.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cstdint>
+
+#include "base/little_endian.h"
+
+namespace qb6::render {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;          // pixels of bitmaps are taken at 96 dpi
+constexpr double kTwipsPerHundredthMm = 1440.0 / 2540.0;
+constexpr double kDefaultSide = 1440.0;          // 1 inch
+// Pictures larger than this on a side (in pixels) are not decoded: no report needs them and
+// they would cost memory out of proportion to the document.
+constexpr int kLargestDecodedSide = 20000;
+
+// A BMP stored without its 14-byte file header: put one in front so that Qt reads it.
+QByteArray WithBitmapFileHeader(const std::string& dib) {
+    if (dib.size() >= 2 && dib[0] == 'B' && dib[1] == 'M') {
+        return QByteArray(dib.data(), static_cast<qsizetype>(dib.size()));
+    }
+    uint32_t header_size = 40;
+    uint32_t colors = 0;
+    uint16_t bit_count = 0;
+    if (dib.size() >= 40) {
+        const auto* p = reinterpret_cast<const uint8_t*>(dib.data());
+        header_size = std::min<uint32_t>(DecodeFixed32(p), 1024);
+        bit_count = DecodeFixed16(p + 14);
+        colors = std::min<uint32_t>(DecodeFixed32(p + 32), 256);
+    }
+    if (colors == 0 && bit_count > 0 && bit_count <= 8) colors = 1u << bit_count;
+    uint8_t header[14] = {'B', 'M'};
+    EncodeFixed32(header + 2, static_cast<uint32_t>(dib.size() + 14));
+    EncodeFixed32(header + 10, 14 + header_size + colors * 4);
+    QByteArray bytes(reinterpret_cast<const char*>(header), 14);
+    bytes.append(dib.data(), static_cast<qsizetype>(dib.size()));
+    return bytes;
+}
+
+const char* QtFormatName(doc::PictureFormat format) {
+    switch (format) {
+        case doc::PictureFormat::kPng: return "PNG";
+        case doc::PictureFormat::kJpeg: return "JPEG";
+        case doc::PictureFormat::kBmp: return "BMP";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+QSizeF PictureSizeTwips(const doc::Picture& picture) {
+    double width = picture.goal_width;
+    double height = picture.goal_height;
+    const bool metafile =
+        picture.format == doc::PictureFormat::kWmf || picture.format == doc::PictureFormat::kEmf;
+    const double unit = metafile ? kTwipsPerHundredthMm : kTwipsPerPixel;
+    if (width <= 0) width = picture.source_width * unit;
+    if (height <= 0) height = picture.source_height * unit;
+    width -= picture.crop_left + picture.crop_right;
+    height -= picture.crop_top + picture.crop_bottom;
+    width = width * picture.scale_x / 100.0;
+    height = height * picture.scale_y / 100.0;
+    if (width <= 0 || height <= 0) return {kDefaultSide, kDefaultSide};
+    return {width, height};
+}
+
+QImage DecodePicture(const doc::Picture& picture) {
+    const char* format = QtFormatName(picture.format);
+    if (format == nullptr || picture.bytes.empty()) return {};
+    const QByteArray bytes =
+        picture.format == doc::PictureFormat::kBmp
+            ? WithBitmapFileHeader(picture.bytes)
+            : QByteArray::fromRawData(picture.bytes.data(),
+                                      static_cast<qsizetype>(picture.bytes.size()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (size.width() > kLargestDecodedSide || size.height() > kLargestDecodedSide) return {};
+    QImage image = reader.read();
+    return image.isNull() ? QImage() : image.copy();
+}
+
+QImage PicturePlaceholder(QSize size) {
+    size = size.expandedTo(QSize(8, 8)).boundedTo(QSize(2000, 2000));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(240, 240, 240));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(160, 160, 160), 1));
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
+    painter.drawLine(0, size.height() - 1, size.width() - 1, 0);
+    return image;
+}
+
+}  // namespace qb6::render
