@@ -3,11 +3,15 @@
 namespace qb6::cli {
 
 int RunDoc(const Args& args);     // cmd_doc.cpp
+int RunInfo(const Args& args);    // cmd_info.cpp
 int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
+        {"info", "ZEUGNISDATEI [--password TABELLENPASSWORT]...",
+         "zeigt Art, entpackte Tabellendateien, Felder und Datensatzzahl einer Zeugnisdatei",
+         RunInfo},
         {"doc", "DOKUMENT [--merged | --text]",
          "zeigt Form, Variablen und Seriendruckfelder eines gespeicherten Zeugnisdokuments", RunDoc},
         {"list", "ZEUGNISDATEI [--password TABELLENPASSWORT]...",
