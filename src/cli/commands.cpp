@@ -6,6 +6,7 @@ int RunDoc(const Args& args);     // cmd_doc.cpp
 int RunInfo(const Args& args);    // cmd_info.cpp
 int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
+int RunTable(const Args& args);   // cmd_table.cpp
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
@@ -22,6 +23,10 @@ const std::vector<Command>& Commands() {
          "speichert die Notendatei (XML) jeder Zeugnisdatei; -o - schreibt auf die "
          "Standardausgabe",
          RunExport},
+        {"table", "ORDNER TABELLE [--password TABELLENPASSWORT]...",
+         "gibt eine Tabelle als JSON aus: Felder und Datensätze in der Reihenfolge des "
+         "Primärindex",
+         RunTable},
     };
     return commands;
 }
