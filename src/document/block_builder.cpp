@@ -109,8 +109,7 @@ void BlockBuilder::OpenTable(std::string_view tag) {
     if (!blocks) return;
     Frame frame{FrameKind::kTable, tag, blocks, blocks->size()};
     Push(frame);
-    blocks->push_back(Block{Table{}});
-    frames_.back().table = &std::get<Table>(blocks->back().content);
+    frames_.back().table = &blocks->emplace_back().content.emplace<Table>();
 }
 
 void BlockBuilder::OpenRow(std::string_view tag) {

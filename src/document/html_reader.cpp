@@ -136,6 +136,7 @@ class HtmlReader {
     void AddDecoded(std::string_view raw, std::string& out) const;
     void AddBreak(InlineKind kind);
     void Flush();
+    void FlushSpace();
     void StartLine() {
         line_start_ = true;
         space_pending_ = false;
@@ -199,6 +200,7 @@ void HtmlReader::OpenBlock(std::string_view name, ParagraphFormat format) {
 }
 
 void HtmlReader::StartTag() {
+    Flush();
     const std::string_view name = scanner_.Name();
     const bool self_closing = scanner_.SelfClosing();
     CharFormat format = Format();
@@ -213,7 +215,7 @@ void HtmlReader::StartTag() {
         return;
     }
     if (EqualsIgnoringAsciiCase(name, "mergefield")) {
-        Flush();
+        FlushSpace();  // a blank before the field stays outside it
         FieldMarker field;
         if (const MarkupAttribute* attribute = scanner_.Find("name")) {
             AddDecoded(attribute->value, field.name);
@@ -228,11 +230,9 @@ void HtmlReader::StartTag() {
         OpenBlock(name);
         builder_.OpenTable(name);
     } else if (EqualsIgnoringAsciiCase(name, "tr")) {
-        Flush();
         builder_.OpenRow(name);
         StartLine();
     } else if (IsOneOf(name, {"td", "th"})) {
-        Flush();
         builder_.OpenCell(name);
         StartLine();
         if (EqualsIgnoringAsciiCase(name, "th")) {
@@ -325,14 +325,14 @@ void HtmlReader::StartTag() {
 }
 
 void HtmlReader::EndTag() {
+    Flush();
     const std::string_view name = scanner_.Name();
     if (EqualsIgnoringAsciiCase(name, "mergefield")) {
-        Flush();
+        FlushSpace();
         builder_.EndField(kMergefieldTagNumber, Format());
         return;
     }
     if (IsOneOf(name, {"ul", "ol"})) {
-        Flush();
         if (!lists_.empty()) lists_.pop_back();
         builder_.Close(name);
         StartLine();
@@ -340,7 +340,6 @@ void HtmlReader::EndTag() {
     }
     if (IsOneOf(name, {"table", "tr", "td", "th", "p", "div", "li", "blockquote", "address", "dd",
                        "dt", "center", "pre", "h1", "h2", "h3", "h4", "h5", "h6"})) {
-        Flush();
         PopFormat(name);
         if (EqualsIgnoringAsciiCase(name, "pre") && preformatted_ > 0) --preformatted_;
         builder_.Close(name);
@@ -434,6 +433,12 @@ void HtmlReader::AddText(std::string_view raw) {
 void HtmlReader::AddBreak(InlineKind kind) {
     Flush();
     builder_.AppendBreak(kind, Format());
+}
+
+void HtmlReader::FlushSpace() {
+    if (space_pending_) run_ += ' ';
+    space_pending_ = false;
+    Flush();
 }
 
 void HtmlReader::Flush() {

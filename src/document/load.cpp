@@ -1,8 +1,11 @@
 #include "document/load.h"
 
 #include "document/document_error.h"
+#include "document/html_reader.h"
+#include "document/plain_text_reader.h"
 #include "document/rtf_reader.h"
 #include "document/stored_form.h"
+#include "document/tag_form_reader.h"
 
 namespace qb6::doc {
 
@@ -10,9 +13,16 @@ Document LoadDocument(std::string_view stored) {
     switch (DetectStoredForm(stored)) {
         case StoredForm::kRtf:
             return ReadRtf(stored);
-        default:
-            throw DocumentError("Diese Dokumentform kann nicht gelesen werden");
+        case StoredForm::kTagForm:
+            return ReadTagForm(stored);
+        case StoredForm::kHtml:
+            return ReadHtml(stored);
+        case StoredForm::kUtf16:
+            return ReadUtf16Text(stored.substr(2));
+        case StoredForm::kPlainText:
+            return ReadPlainText(stored);
     }
+    throw DocumentError("Diese Dokumentform kann nicht gelesen werden");
 }
 
 }  // namespace qb6::doc

@@ -1,5 +1,7 @@
 #include "document/stored_form.h"
 
+#include "document/html_reader.h"
+
 namespace qb6::doc {
 
 StoredForm DetectStoredForm(std::string_view stored) {
@@ -7,6 +9,7 @@ StoredForm DetectStoredForm(std::string_view stored) {
     if (head.size() >= 2 && head[0] == '\xFF' && head[1] == '\xFE') return StoredForm::kUtf16;
     if (head.starts_with("{\\rtf")) return StoredForm::kRtf;
     if (head.find("<!WPTools_Format") != std::string_view::npos) return StoredForm::kTagForm;
+    if (PassesHtmlTest(head)) return StoredForm::kHtml;
     return StoredForm::kPlainText;
 }
 
