@@ -51,6 +51,11 @@ std::string Reason(int zip_code, const std::string& fallback) {
         " in der Zeugnisdatei ist nicht lesbar: " + Reason(zip_error_code_zip(error), text) + ".");
 }
 
+[[noreturn]] void ThrowUnsupported(const std::string& name, int zip_code) {
+    throw ArchiveError("Die Datei " + PrintableName(name) +
+                       " in der Zeugnisdatei ist nicht lesbar: " + Reason(zip_code, "") + ".");
+}
+
 [[noreturn]] void ThrowTooLarge(const std::string& name, uint64_t max_size) {
     std::string limit = max_size % (uint64_t{1} << 20) == 0
                             ? std::to_string(max_size >> 20) + " MiB"
@@ -191,6 +196,18 @@ MemberCopy ZipArchive::CopyMember(size_t index, const std::string& password, uin
     ZipMember member = Member(index);
     if (member.size > max_size) {
         ThrowTooLarge(member.name, max_size);
+    }
+    // Checked here rather than left to zip_fopen, whose error path for these leaks memory.
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(handle_, index, 0, &info) != 0) ThrowArchive(zip_get_error(handle_));
+    if ((info.valid & ZIP_STAT_COMP_METHOD) &&
+        !zip_compression_method_supported(info.comp_method, 0)) {
+        ThrowUnsupported(member.name, ZIP_ER_COMPNOTSUPP);
+    }
+    if ((info.valid & ZIP_STAT_ENCRYPTION_METHOD) && info.encryption_method != ZIP_EM_NONE &&
+        !zip_encryption_method_supported(info.encryption_method, 0)) {
+        ThrowUnsupported(member.name, ZIP_ER_ENCRNOTSUPP);
     }
     std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index_encrypted(handle_, index, 0, password.c_str()));

@@ -164,7 +164,7 @@ TEST_F(UnpackTest, OversizedMemberIsRefusedWithoutPartialFile) {
     }
 }
 
-TEST_F(UnpackTest, DamagedDirectoryRaisesArchiveError) {
+TEST_F(UnpackTest, DamagedDirectoryOrUnknownMethodRaisesArchiveError) {
     std::string zip =
         BuildZip({{.name = "QB6_Zeugnisse.dat", .data = Table('a')}}, "QB6_Zeugnisse");
     size_t directory = zip.find("PK\x01\x02");
@@ -173,7 +173,9 @@ TEST_F(UnpackTest, DamagedDirectoryRaisesArchiveError) {
     bad_signature[directory + 2] = 'X';
     std::string bad_local_offset = zip;
     bad_local_offset[directory + 42] = '\x7f';
-    for (const auto& bytes : {bad_signature, bad_local_offset}) {
+    std::string unknown_method = zip;
+    unknown_method[8] = unknown_method[directory + 10] = 99;
+    for (const auto& bytes : {bad_signature, bad_local_offset, unknown_method}) {
         scratch_.Write("input/kaputt.qb6", bytes);
         EXPECT_THROW(OpenReportArchive(scratch_.Path("input/kaputt.qb6"), work_, settings_),
                      ArchiveError);
