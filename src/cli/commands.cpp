@@ -7,6 +7,9 @@ int RunInfo(const Args& args);    // cmd_info.cpp
 int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
 int RunTable(const Args& args);   // cmd_table.cpp
+#ifdef QB6_WITH_RENDER
+int RunRender(const Args& args);  // cmd_render.cpp
+#endif
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
@@ -27,6 +30,14 @@ const std::vector<Command>& Commands() {
          "gibt eine Tabelle als JSON aus: Felder und Datensätze in der Reihenfolge des "
          "Primärindex",
          RunTable},
+#ifdef QB6_WITH_RENDER
+        {"render",
+         "ZEUGNISDATEI|DOKUMENT [-o AUSGABE.pdf] [--report N] [--merged] [--markers] "
+         "[--png ORDNER --dpi N] [--password TABELLENPASSWORT]...",
+         "gibt die Seiten der Zeugnisse (oder eines Dokuments) als PDF oder PNG-Bilder aus; "
+         "--merged wie beim Drucken",
+         RunRender},
+#endif
     };
     return commands;
 }

@@ -32,15 +32,24 @@ int RangeFit(doc::PageRange range, int page, int count) {
     const bool first = page == 1;
     const bool last = page == count;
     switch (range) {
-        case doc::PageRange::kAllPages: return 1;
-        case doc::PageRange::kFirstPage: return first ? 4 : 0;
-        case doc::PageRange::kLastPage: return last ? 3 : 0;
-        case doc::PageRange::kNotFirstPage: return first ? 0 : 2;
-        case doc::PageRange::kNotLastPage: return last ? 0 : 2;
-        case doc::PageRange::kNotFirstAndLastPages: return first || last ? 0 : 2;
-        case doc::PageRange::kOddPages: return page % 2 == 1 ? 2 : 0;
-        case doc::PageRange::kEvenPages: return page % 2 == 0 ? 2 : 0;
-        case doc::PageRange::kNone: return 0;
+        case doc::PageRange::kAllPages:
+            return 1;
+        case doc::PageRange::kFirstPage:
+            return first ? 4 : 0;
+        case doc::PageRange::kLastPage:
+            return last ? 3 : 0;
+        case doc::PageRange::kNotFirstPage:
+            return first ? 0 : 2;
+        case doc::PageRange::kNotLastPage:
+            return last ? 0 : 2;
+        case doc::PageRange::kNotFirstAndLastPages:
+            return first || last ? 0 : 2;
+        case doc::PageRange::kOddPages:
+            return page % 2 == 1 ? 2 : 0;
+        case doc::PageRange::kEvenPages:
+            return page % 2 == 0 ? 2 : 0;
+        case doc::PageRange::kNone:
+            return 0;
     }
     return 0;
 }
@@ -52,19 +61,28 @@ void DrawBorderLine(QPainter& painter, const doc::Border& border, QPointF from, 
     pen.setWidthF(std::max<double>(border.width, 10));
     pen.setCapStyle(Qt::SquareCap);
     switch (border.style) {
-        case doc::BorderStyle::kDotted: pen.setStyle(Qt::DotLine); break;
+        case doc::BorderStyle::kDotted:
+            pen.setStyle(Qt::DotLine);
+            break;
         case doc::BorderStyle::kDashed:
-        case doc::BorderStyle::kDashSmall: pen.setStyle(Qt::DashLine); break;
-        case doc::BorderStyle::kDotDash: pen.setStyle(Qt::DashDotLine); break;
-        case doc::BorderStyle::kDotDotDash: pen.setStyle(Qt::DashDotDotLine); break;
-        default: break;
+        case doc::BorderStyle::kDashSmall:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case doc::BorderStyle::kDotDash:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case doc::BorderStyle::kDotDotDash:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            break;
     }
     painter.setPen(pen);
     painter.drawLine(from, to);
 }
 
 void DrawLeaders(QPainter& painter, const QTextBlock& block,
-                 const std::vector<doc::TabStop>& leader_tabs) {
+                 const std::vector<doc::TabStop>& leader_tabs, double tab_origin) {
     const QTextLayout* layout = block.layout();
     const QString text = block.text();
     const QPointF origin = layout->position();
@@ -78,7 +96,7 @@ void DrawLeaders(QPainter& painter, const QTextBlock& block,
             // The stop that ends this tab is the first leader stop beyond its start.
             const doc::TabStop* stop = nullptr;
             for (const auto& tab : leader_tabs) {
-                if (tab.position > x1 + 1) {
+                if (tab.position + tab_origin > x1 + 1) {
                     stop = &tab;
                     break;
                 }
@@ -92,8 +110,8 @@ void DrawLeaders(QPainter& painter, const QTextBlock& block,
                     pen.setWidthF(20);
                     pen.setCapStyle(Qt::RoundCap);
                     painter.setPen(pen);
-                    const double y = stop->leader == doc::TabLeader::kDots ? baseline - 10
-                                                                           : baseline - 80;
+                    const double y =
+                        stop->leader == doc::TabLeader::kDots ? baseline - 10 : baseline - 80;
                     for (double x = std::ceil((origin.x() + x1 + 40) / 80) * 80;
                          x < origin.x() + x2 - 40; x += 80) {
                         painter.drawPoint(QPointF(x, y));
@@ -104,8 +122,8 @@ void DrawLeaders(QPainter& painter, const QTextBlock& block,
                     pen.setWidthF(stop->leader == doc::TabLeader::kThick ? 30 : 12);
                     if (stop->leader == doc::TabLeader::kHyphens) pen.setStyle(Qt::DashLine);
                     painter.setPen(pen);
-                    const double y = stop->leader == doc::TabLeader::kHyphens ? baseline - 70
-                                                                              : baseline + 20;
+                    const double y =
+                        stop->leader == doc::TabLeader::kHyphens ? baseline - 70 : baseline + 20;
                     painter.drawLine(QPointF(origin.x() + x1 + 20, y),
                                      QPointF(origin.x() + x2 - 20, y));
                     if (stop->leader == doc::TabLeader::kEquals) {
@@ -133,8 +151,8 @@ LaidOutDocument::LaidOutDocument(const doc::Document& document, bool markers_sho
     : document_(document), markers_shown_(markers_shown), layout_device_(LayoutDevice()) {
     const doc::PageSetup& setup = document.page;
     page_size_ = QSizeF(std::max(setup.paper_width, 1440), std::max(setup.paper_height, 1440));
-    text_width_ = std::max<double>(
-        page_size_.width() - setup.margin_left - setup.margin_right, kSmallestTextWidth);
+    text_width_ = std::max<double>(page_size_.width() - setup.margin_left - setup.margin_right,
+                                   kSmallestTextWidth);
 
     // Headers and footers first: a header taller than the top margin pushes the body down,
     // a tall footer pushes the body's end up.
@@ -169,8 +187,8 @@ LaidOutDocument::LaidOutDocument(const doc::Document& document, bool markers_sho
     }
     BuildOptions options;
     options.markers_shown = markers_shown_;
-    body_ = BuildTextDocument(body->blocks, document.default_format, text_width_,
-                              &layout_device_, options);
+    body_ = BuildTextDocument(body->blocks, document.default_format, text_width_, &layout_device_,
+                              options);
     body_.document->setPageSize(QSizeF(text_width_, body_height));
     page_count_ = std::max(1, body_.document->pageCount());
 }
@@ -227,9 +245,10 @@ void LaidOutDocument::Paint(QPainter& painter, int index) const {
     const QRectF page(QPointF(0, 0), page_size_);
     for (const Placed& placed : {HeaderOn(index), FooterOn(index)}) {
         if (placed.built == nullptr) continue;
+        const QPointF origin = placed.origin - QPointF(placed.built->left_extension, 0);
         painter.save();
-        painter.translate(placed.origin);
-        PaintBuilt(painter, *placed.built, page.translated(-placed.origin));
+        painter.translate(origin);
+        PaintBuilt(painter, *placed.built, page.translated(-origin));
         painter.restore();
     }
 
@@ -237,8 +256,9 @@ void LaidOutDocument::Paint(QPainter& painter, int index) const {
     // margins, so the slice is cut only at its top and bottom.
     const double slice_top = index * body_rect_.height();
     painter.save();
-    painter.translate(body_rect_.left(), body_rect_.top() - slice_top);
-    const QRectF slice(-body_rect_.left(), slice_top, page_size_.width(), body_rect_.height());
+    const double left = body_rect_.left() - body_.left_extension;
+    painter.translate(left, body_rect_.top() - slice_top);
+    const QRectF slice(-left, slice_top, page_size_.width(), body_rect_.height());
     painter.setClipRect(slice.adjusted(0, -1, 0, 1));
     PaintBuilt(painter, body_, slice);
     painter.restore();
@@ -248,12 +268,13 @@ std::optional<std::string> LaidOutDocument::FieldAt(int index, QPointF point) co
     if (index < 0 || index >= page_count_) return std::nullopt;
     if (body_rect_.adjusted(-body_rect_.left(), 0, page_size_.width(), 0).contains(point)) {
         const QPointF in_body = point - body_rect_.topLeft() +
-                                QPointF(0, index * body_rect_.height());
+                                QPointF(body_.left_extension, index * body_rect_.height());
         if (auto name = FieldAtPoint(body_, in_body)) return name;
     }
     for (const Placed& placed : {HeaderOn(index), FooterOn(index)}) {
         if (placed.built == nullptr) continue;
-        if (auto name = FieldAtPoint(*placed.built, point - placed.origin)) return name;
+        const QPointF origin = placed.origin - QPointF(placed.built->left_extension, 0);
+        if (auto name = FieldAtPoint(*placed.built, point - origin)) return name;
     }
     return std::nullopt;
 }
@@ -268,7 +289,9 @@ void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRect
         if (!block.isValid()) continue;
         const QRectF rect = layout->blockBoundingRect(block);
         if (!rect.intersects(clip)) continue;
-        if (!decoration.leader_tabs.empty()) DrawLeaders(painter, block, decoration.leader_tabs);
+        if (!decoration.leader_tabs.empty()) {
+            DrawLeaders(painter, block, decoration.leader_tabs, decoration.tab_origin);
+        }
 
         const auto& b = decoration.borders;
         const QTextBlockFormat format = block.blockFormat();

@@ -21,7 +21,7 @@ class QPainter;
 namespace qb6::render {
 
 class LaidOutDocument {
-public:
+  public:
     // Lays out `document`, which must outlive this object. Markers: "[" and "]" in red around
     // every merge field.
     LaidOutDocument(const doc::Document& document, bool markers_shown);
@@ -52,7 +52,7 @@ public:
     Placed HeaderOn(int index) const;
     Placed FooterOn(int index) const;
 
-private:
+  private:
     const doc::Part* ChoosePart(doc::PartKind kind, int index) const;
     const BuiltDocument& MarginDocument(const doc::Part& part, int index) const;
 

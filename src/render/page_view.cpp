@@ -8,7 +8,9 @@
 
 namespace qb6::render {
 
-PageView::PageView() : document_(std::make_unique<doc::Document>()) { Relayout(); }
+PageView::PageView() : document_(std::make_unique<doc::Document>()) {
+    Relayout();
+}
 
 PageView::~PageView() = default;
 
@@ -20,7 +22,9 @@ void PageView::SetDocument(doc::Document document) {
     Relayout();
 }
 
-void PageView::Clear() { SetDocument(doc::Document{}); }
+void PageView::Clear() {
+    SetDocument(doc::Document{});
+}
 
 void PageView::SetPictureFolder(std::filesystem::path folder) {
     picture_folder_ = std::move(folder);
@@ -45,9 +49,13 @@ void PageView::Relayout() {
     layout_ = std::make_unique<LaidOutDocument>(*document_, markers_shown_);
 }
 
-int PageView::PageCount() const { return layout_->PageCount(); }
+int PageView::PageCount() const {
+    return layout_->PageCount();
+}
 
-QSizeF PageView::PageSizeTwips() const { return layout_->PageSize(); }
+QSizeF PageView::PageSizeTwips() const {
+    return layout_->PageSize();
+}
 
 QSizeF PageView::PageSize(double dpi) const {
     const QSizeF twips = layout_->PageSize();

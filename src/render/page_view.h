@@ -21,7 +21,7 @@ class QPainter;
 namespace qb6::render {
 
 class PageView {
-public:
+  public:
     PageView();
     ~PageView();
 
@@ -59,7 +59,7 @@ public:
 
     const LaidOutDocument& Layout() const { return *layout_; }
 
-private:
+  private:
     void Relayout();
     const QImage* BackgroundImage() const;
 

@@ -13,9 +13,9 @@ namespace qb6::render {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;          // pixels of bitmaps are taken at 96 dpi
+constexpr double kTwipsPerPixel = 15.0;  // pixels of bitmaps are taken at 96 dpi
 constexpr double kTwipsPerHundredthMm = 1440.0 / 2540.0;
-constexpr double kDefaultSide = 1440.0;          // 1 inch
+constexpr double kDefaultSide = 1440.0;  // 1 inch
 // Pictures larger than this on a side (in pixels) are not decoded: no report needs them and
 // they would cost memory out of proportion to the document.
 constexpr int kLargestDecodedSide = 20000;
@@ -45,10 +45,14 @@ QByteArray WithBitmapFileHeader(const std::string& dib) {
 
 const char* QtFormatName(doc::PictureFormat format) {
     switch (format) {
-        case doc::PictureFormat::kPng: return "PNG";
-        case doc::PictureFormat::kJpeg: return "JPEG";
-        case doc::PictureFormat::kBmp: return "BMP";
-        default: return nullptr;
+        case doc::PictureFormat::kPng:
+            return "PNG";
+        case doc::PictureFormat::kJpeg:
+            return "JPEG";
+        case doc::PictureFormat::kBmp:
+            return "BMP";
+        default:
+            return nullptr;
     }
 }
 

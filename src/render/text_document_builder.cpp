@@ -25,36 +25,57 @@ constexpr int kDeepestTable = 16;
 constexpr double kDefaultTabDistanceTwips = 720;
 constexpr double kThinnestBorderTwips = 10;  // half a point, the thinnest line Word draws
 constexpr const char* kFallbackFont = "Times New Roman";
+constexpr double kLargestExtensionTwips = 2880;
 
-QColor ToQColor(const doc::Color& c) { return QColor(c.red, c.green, c.blue); }
+QColor ToQColor(const doc::Color& c) {
+    return QColor(c.red, c.green, c.blue);
+}
 
 QTextCharFormat::UnderlineStyle ToUnderline(doc::Underline underline) {
     switch (underline) {
-        case doc::Underline::kNone: return QTextCharFormat::NoUnderline;
-        case doc::Underline::kDotted: return QTextCharFormat::DotLine;
-        case doc::Underline::kDash: return QTextCharFormat::DashUnderline;
-        case doc::Underline::kDashDot: return QTextCharFormat::DashDotLine;
-        case doc::Underline::kDashDotDot: return QTextCharFormat::DashDotDotLine;
-        case doc::Underline::kWave: return QTextCharFormat::WaveUnderline;
-        default: return QTextCharFormat::SingleUnderline;
+        case doc::Underline::kNone:
+            return QTextCharFormat::NoUnderline;
+        case doc::Underline::kDotted:
+            return QTextCharFormat::DotLine;
+        case doc::Underline::kDash:
+            return QTextCharFormat::DashUnderline;
+        case doc::Underline::kDashDot:
+            return QTextCharFormat::DashDotLine;
+        case doc::Underline::kDashDotDot:
+            return QTextCharFormat::DashDotDotLine;
+        case doc::Underline::kWave:
+            return QTextCharFormat::WaveUnderline;
+        default:
+            return QTextCharFormat::SingleUnderline;
     }
 }
 
 QTextFrameFormat::BorderStyle ToBorderStyle(doc::BorderStyle style) {
     switch (style) {
-        case doc::BorderStyle::kNone: return QTextFrameFormat::BorderStyle_None;
-        case doc::BorderStyle::kDotted: return QTextFrameFormat::BorderStyle_Dotted;
+        case doc::BorderStyle::kNone:
+            return QTextFrameFormat::BorderStyle_None;
+        case doc::BorderStyle::kDotted:
+            return QTextFrameFormat::BorderStyle_Dotted;
         case doc::BorderStyle::kDashed:
-        case doc::BorderStyle::kDashSmall: return QTextFrameFormat::BorderStyle_Dashed;
-        case doc::BorderStyle::kDotDash: return QTextFrameFormat::BorderStyle_DotDash;
-        case doc::BorderStyle::kDotDotDash: return QTextFrameFormat::BorderStyle_DotDotDash;
+        case doc::BorderStyle::kDashSmall:
+            return QTextFrameFormat::BorderStyle_Dashed;
+        case doc::BorderStyle::kDotDash:
+            return QTextFrameFormat::BorderStyle_DotDash;
+        case doc::BorderStyle::kDotDotDash:
+            return QTextFrameFormat::BorderStyle_DotDotDash;
         case doc::BorderStyle::kDouble:
-        case doc::BorderStyle::kTriple: return QTextFrameFormat::BorderStyle_Double;
-        case doc::BorderStyle::kInset: return QTextFrameFormat::BorderStyle_Inset;
-        case doc::BorderStyle::kOutset: return QTextFrameFormat::BorderStyle_Outset;
-        case doc::BorderStyle::kEngrave: return QTextFrameFormat::BorderStyle_Groove;
-        case doc::BorderStyle::kEmboss: return QTextFrameFormat::BorderStyle_Ridge;
-        default: return QTextFrameFormat::BorderStyle_Solid;
+        case doc::BorderStyle::kTriple:
+            return QTextFrameFormat::BorderStyle_Double;
+        case doc::BorderStyle::kInset:
+            return QTextFrameFormat::BorderStyle_Inset;
+        case doc::BorderStyle::kOutset:
+            return QTextFrameFormat::BorderStyle_Outset;
+        case doc::BorderStyle::kEngrave:
+            return QTextFrameFormat::BorderStyle_Groove;
+        case doc::BorderStyle::kEmboss:
+            return QTextFrameFormat::BorderStyle_Ridge;
+        default:
+            return QTextFrameFormat::BorderStyle_Solid;
     }
 }
 
@@ -67,7 +88,7 @@ double BorderWidthTwips(const doc::Border& border) {
 }
 
 class Builder {
-public:
+  public:
     Builder(QTextDocument& document, const doc::CharFormat& default_format,
             const BuildOptions& options, double device_per_twip, BuiltDocument& out)
         : document_(document),
@@ -81,11 +102,12 @@ public:
     void BuildTopLevel(const std::vector<doc::Block>& blocks) {
         QTextCursor cursor(&document_);
         Container container{cursor, true, false};
+        container.extension = out_.left_extension;
         BuildBlocks(container, blocks, 0);
         Finish(container);
     }
 
-private:
+  private:
     // Where the next block goes: `fresh` means the cursor stands in an empty block that the
     // next paragraph takes over instead of opening a new one.
     struct Container {
@@ -93,6 +115,7 @@ private:
         bool fresh = true;
         bool fresh_after_table = false;
         double pending_space = 0;  // space after the previous paragraph, in twips
+        double extension = 0;      // room left of the text area for tables reaching into it
     };
 
     void BuildBlocks(Container& container, const std::vector<doc::Block>& blocks, int depth) {
@@ -146,10 +169,18 @@ private:
                                  std::vector<doc::TabStop>& leader_tabs) {
         QTextBlockFormat format;
         switch (f.alignment) {
-            case doc::Alignment::kLeft: format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-            case doc::Alignment::kCenter: format.setAlignment(Qt::AlignHCenter); break;
-            case doc::Alignment::kRight: format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-            case doc::Alignment::kJustify: format.setAlignment(Qt::AlignJustify); break;
+            case doc::Alignment::kLeft:
+                format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+                break;
+            case doc::Alignment::kCenter:
+                format.setAlignment(Qt::AlignHCenter);
+                break;
+            case doc::Alignment::kRight:
+                format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+                break;
+            case doc::Alignment::kJustify:
+                format.setAlignment(Qt::AlignJustify);
+                break;
         }
         // Horizontal indents are taken in device units, vertical spacing in 1/96 inch.
         format.setLeftMargin(f.left_indent * device_per_twip_);
@@ -158,7 +189,8 @@ private:
         format.setTopMargin(CssPixels(top_space));
         format.setBottomMargin(0);
         switch (f.line_spacing.rule) {
-            case doc::LineSpacingRule::kSingle: break;
+            case doc::LineSpacingRule::kSingle:
+                break;
             case doc::LineSpacingRule::kAtLeast:
                 if (f.line_spacing.value > 0) {
                     format.setLineHeight(f.line_spacing.value * device_per_twip_,
@@ -189,19 +221,24 @@ private:
             if (tab.kind == doc::TabKind::kBar || tab.position <= line_start) continue;
             if (tab.position <= f.left_indent) hanging_stop_needed = false;
             if (hanging_stop_needed && tab.position > f.left_indent) {
-                tabs.append(QTextOption::Tab(CssPixels(f.left_indent - line_start),
-                                             QTextOption::LeftTab));
+                tabs.append(
+                    QTextOption::Tab(CssPixels(f.left_indent - line_start), QTextOption::LeftTab));
                 hanging_stop_needed = false;
             }
             QTextOption::Tab qt_tab(CssPixels(tab.position - line_start), QTextOption::LeftTab);
             switch (tab.kind) {
-                case doc::TabKind::kCenter: qt_tab.type = QTextOption::CenterTab; break;
-                case doc::TabKind::kRight: qt_tab.type = QTextOption::RightTab; break;
+                case doc::TabKind::kCenter:
+                    qt_tab.type = QTextOption::CenterTab;
+                    break;
+                case doc::TabKind::kRight:
+                    qt_tab.type = QTextOption::RightTab;
+                    break;
                 case doc::TabKind::kDecimal:
                     qt_tab.type = QTextOption::DelimiterTab;
                     qt_tab.delimiter = QChar(',');
                     break;
-                default: break;
+                default:
+                    break;
             }
             tabs.append(qt_tab);
             if (tab.leader != doc::TabLeader::kNone) leader_tabs.push_back(tab);
@@ -231,6 +268,7 @@ private:
         std::vector<doc::TabStop> leader_tabs;
         QTextBlockFormat format =
             BlockFormat(f, container.pending_space + f.space_before, leader_tabs);
+        format.setLeftMargin(format.leftMargin() + container.extension * device_per_twip_);
         container.pending_space = f.space_after;
         const QTextCharFormat first_format =
             CharFormat(paragraph.inlines.empty() ? f.list_format : paragraph.inlines[0].format);
@@ -269,8 +307,12 @@ private:
                 case doc::InlineKind::kPicture:
                     if (item.picture) InsertPicture(cursor, *item.picture, CharFormat(item.format));
                     break;
-                case doc::InlineKind::kFieldStart: OpenField(cursor, item); break;
-                case doc::InlineKind::kFieldEnd: CloseField(cursor, item); break;
+                case doc::InlineKind::kFieldStart:
+                    OpenField(cursor, item);
+                    break;
+                case doc::InlineKind::kFieldEnd:
+                    CloseField(cursor, item);
+                    break;
                 case doc::InlineKind::kPageNumber:
                     out_.has_page_fields = true;
                     cursor.insertText(QString::number(options_.page_number),
@@ -292,7 +334,8 @@ private:
             leader_tabs.empty()) {
             return;
         }
-        out_.decorations.push_back({container.cursor.block().blockNumber(), b, leader_tabs});
+        out_.decorations.push_back(
+            {container.cursor.block().blockNumber(), b, leader_tabs, container.extension});
     }
 
     void OpenField(QTextCursor& cursor, const doc::Inline& item) {
@@ -325,8 +368,8 @@ private:
         const QSizeF size = PictureSizeTwips(picture);
         QImage image = DecodePicture(picture);
         if (image.isNull()) {
-            image = PicturePlaceholder(QSize(static_cast<int>(size.width() / 15),
-                                             static_cast<int>(size.height() / 15)));
+            image = PicturePlaceholder(
+                QSize(static_cast<int>(size.width() / 15), static_cast<int>(size.height() / 15)));
         }
         const QString name = QStringLiteral("qb6-picture:%1").arg(++picture_count_);
         document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -404,8 +447,8 @@ private:
                         continue;
                     }
                 }
-                CellPlace place{&cell, &row, r, first, last - first, 1, c == 0,
-                                c + 1 == row.cells.size()};
+                CellPlace place{&cell,        &row, r,      first,
+                                last - first, 1,    c == 0, c + 1 == row.cells.size()};
                 places.push_back(place);
                 previous = places.size() - 1;
                 if (cell.format.vertical_merge == doc::CellMerge::kFirst) {
@@ -418,10 +461,12 @@ private:
         QTextTableFormat format;
         QList<QTextLength> widths;
         for (int i = 0; i < columns; ++i) {
-            widths.append(QTextLength(QTextLength::FixedLength, CssPixels(bounds[i + 1] - bounds[i])));
+            widths.append(
+                QTextLength(QTextLength::FixedLength, CssPixels(bounds[i + 1] - bounds[i])));
         }
         format.setColumnWidthConstraints(widths);
-        format.setWidth(QTextLength(QTextLength::FixedLength, CssPixels(bounds.back() - bounds[0])));
+        format.setWidth(
+            QTextLength(QTextLength::FixedLength, CssPixels(bounds.back() - bounds[0])));
         format.setBorder(0);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
         format.setCellSpacing(0);
@@ -430,14 +475,21 @@ private:
         format.setMargin(0);
         format.setTopMargin(CssPixels(container.pending_space));
         container.pending_space = 0;
-        format.setLeftMargin(CssPixels(std::max(0.0, bounds[0])));
+        format.setLeftMargin(CssPixels(std::max(0.0, container.extension + bounds[0])));
         switch (table.rows[0].format.alignment) {
-            case doc::Alignment::kCenter: format.setAlignment(Qt::AlignHCenter); break;
-            case doc::Alignment::kRight: format.setAlignment(Qt::AlignRight); break;
-            default: format.setAlignment(Qt::AlignLeft); break;
+            case doc::Alignment::kCenter:
+                format.setAlignment(Qt::AlignHCenter);
+                break;
+            case doc::Alignment::kRight:
+                format.setAlignment(Qt::AlignRight);
+                break;
+            default:
+                format.setAlignment(Qt::AlignLeft);
+                break;
         }
         int header_rows = 0;
-        while (header_rows < rows && table.rows[header_rows].format.header) ++header_rows;
+        while (header_rows < rows && table.rows[header_rows].format.header)
+            ++header_rows;
         if (header_rows < rows) format.setHeaderRowCount(header_rows);
 
         if (!container.fresh) {
@@ -450,7 +502,8 @@ private:
                                      place.column_span);
             }
         }
-        for (const auto& place : places) FillCell(*qt_table, place, rows, depth);
+        for (const auto& place : places)
+            FillCell(*qt_table, place, rows, depth);
 
         container.cursor = qt_table->lastCursorPosition();
         container.cursor.movePosition(QTextCursor::NextBlock);
@@ -471,10 +524,10 @@ private:
         QTextTableCellFormat format = cell.format().toTableCellFormat();
         const bool top_row = place.row_index == 0;
         const bool bottom_row = place.row_index + place.row_span >= rows;
-        const doc::Border top = EffectiveBorder(f.borders.top, rf.borders.top,
-                                                rf.inside_horizontal, top_row);
-        const doc::Border bottom = EffectiveBorder(f.borders.bottom, rf.borders.bottom,
-                                                   rf.inside_horizontal, bottom_row);
+        const doc::Border top =
+            EffectiveBorder(f.borders.top, rf.borders.top, rf.inside_horizontal, top_row);
+        const doc::Border bottom =
+            EffectiveBorder(f.borders.bottom, rf.borders.bottom, rf.inside_horizontal, bottom_row);
         const doc::Border left = EffectiveBorder(f.borders.left, rf.borders.left,
                                                  rf.inside_vertical, place.first_in_row);
         const doc::Border right = EffectiveBorder(f.borders.right, rf.borders.right,
@@ -517,8 +570,8 @@ private:
                 format.setVerticalAlignment(QTextCharFormat::AlignBottom);
                 break;
         }
-        cell.setFormat(format);
-
+        // The cell's format lives on the character that opens its first block: set it after
+        // the content, which sets that block's character format as well.
         Container inner{cell.firstCursorPosition(), true, false};
         BuildBlocks(inner, place.cell->blocks, depth + 1);
         if (inner.pending_space > 0 && !inner.fresh) {
@@ -527,6 +580,7 @@ private:
             inner.cursor.setBlockFormat(last);
         }
         Finish(inner);
+        cell.setFormat(format);
     }
 
     struct OpenFieldEntry {
@@ -565,9 +619,20 @@ BuiltDocument BuildTextDocument(const std::vector<doc::Block>& blocks,
     option.setTabStopDistance(CssPixels(kDefaultTabDistanceTwips));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
-    document.setDefaultFont(DocumentFont(default_format.font, default_format.size_half_points,
-                                         kFallbackFont));
-    if (width_twips > 0) document.setTextWidth(width_twips * device_per_twip);
+    document.setDefaultFont(
+        DocumentFont(default_format.font, default_format.size_half_points, kFallbackFont));
+    // Tables may start left of the text area (Word puts the cell border there so that the text
+    // lines up): the text gets that much room on its left, and painting shifts it back.
+    for (const auto& block : blocks) {
+        if (const auto* table = std::get_if<doc::Table>(&block.content)) {
+            for (const auto& row : table->rows) {
+                out.left_extension = std::max<double>(out.left_extension, -row.format.left);
+            }
+        }
+    }
+    out.left_extension = std::min(out.left_extension, kLargestExtensionTwips);
+    if (width_twips > 0)
+        document.setTextWidth((width_twips + out.left_extension) * device_per_twip);
 
     Builder builder(document, default_format, options, device_per_twip, out);
     builder.BuildTopLevel(blocks);

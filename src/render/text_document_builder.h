@@ -31,7 +31,8 @@ struct BuildOptions {
 struct ParagraphDecoration {
     int block_number = 0;
     doc::Borders borders;
-    std::vector<doc::TabStop> leader_tabs;  // positions in layout units, absolute
+    std::vector<doc::TabStop> leader_tabs;
+    double tab_origin = 0;  // x of the text area's left side in the block's layout
 };
 
 struct BuiltDocument {
@@ -39,6 +40,9 @@ struct BuiltDocument {
     std::vector<std::string> field_names;  // in text order
     std::vector<ParagraphDecoration> decorations;
     bool has_page_fields = false;  // the text shows a page number or page count
+    // Twips of room left of the text area (for tables reaching into the margin): the layout's
+    // x = left_extension is the text area's left side.
+    double left_extension = 0;
 };
 
 // Builds the part's blocks into a new document of the given text width (twips; 0: no width)

@@ -13,9 +13,13 @@ inline constexpr int kLayoutDpi = 1440;
 inline constexpr double kTwipsPerCssPixel = 1440.0 / 96.0;
 
 // A length that Qt scales from 1/96 inch to the layout device.
-inline double CssPixels(double twips) { return twips / kTwipsPerCssPixel; }
+inline double CssPixels(double twips) {
+    return twips / kTwipsPerCssPixel;
+}
 
 // Twips to device units of a device with `dpi` units per inch.
-inline double TwipsToDevice(double twips, double dpi) { return twips * dpi / kLayoutDpi; }
+inline double TwipsToDevice(double twips, double dpi) {
+    return twips * dpi / kLayoutDpi;
+}
 
 }  // namespace qb6::render

@@ -12,7 +12,8 @@ double ZoomScale(ZoomMode mode, double percent, QSizeF page_twips, QSizeF viewpo
     const double free_width = std::max(viewport.width() - 2 * kPageGap, 1.0);
     const double free_height = std::max(viewport.height() - 2 * kPageGap, 1.0);
     switch (mode) {
-        case ZoomMode::kPercent: break;
+        case ZoomMode::kPercent:
+            break;
         case ZoomMode::kPageWidth:
             if (width > 0) return free_width / width;
             break;
