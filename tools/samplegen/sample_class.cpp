@@ -91,7 +91,7 @@ constexpr std::array<const char*, 6> kGradeWords{"sehr gut",    "gut",        "b
                                                  "ausreichend", "mangelhaft", "ungenügend"};
 
 std::string Grade(Dice& dice, int level) {
-    int grade = std::clamp(level + dice.Roll(3) - 1, 0, 5);
+    int grade = std::clamp(level + dice.Roll(4) - 1, 0, 4);
     return kGradeWords[static_cast<size_t>(grade)];
 }
 
