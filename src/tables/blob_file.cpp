@@ -91,13 +91,15 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
     const uint64_t payload_size = block_size_ - kBlobBlockHeaderSize;
     // A value never holds more bytes than the file's blocks can carry; a longer stored length
     // is a broken chain, which the walk below reports.
-    const uint64_t capacity = uint64_t(highest_block_) * payload_size;
+    const uint64_t blocks_in_file = (file_->Size() - kFileHeaderSize) / block_size_;
+    const uint64_t capacity =
+        std::min<uint64_t>(uint64_t(highest_block_), blocks_in_file) * payload_size;
     if (uint64_t(length) > max_size && uint64_t(length) <= capacity)
         throw MakeEngineError(kOutOfMemory, table_);
     std::string stored;
     stored.reserve(size_t(std::min<uint64_t>(uint64_t(length), capacity)));
 
-    // A sound chain visits each block at most once: more steps than blocks mean a loop.
+    // A sound chain visits each block of the file at most once: more steps mean a loop.
     int64_t steps = 1;
     for (;;) {
         const uint64_t want = std::min<uint64_t>(payload_size, uint64_t(length) - stored.size());
@@ -112,7 +114,7 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
         if (stored.size() == uint64_t(length)) break;
         const int64_t next = static_cast<int32_t>(DecodeFixed32(block.data() + 4));
         if (next == 0) break;
-        if (next < 1 || next > highest_block_ || ++steps > highest_block_)
+        if (next < 1 || next > highest_block_ || uint64_t(++steps) > blocks_in_file)
             throw MakeEngineError(kBlobBuffersCorrupt, table_);
         ReadBlock(next, block);
     }

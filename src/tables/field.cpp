@@ -1,6 +1,7 @@
 // The dataset layer's view of a field of the current record: null flag, typed accessors and
 // their German text forms and conversion errors.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,9 +50,10 @@ double DateTimeOf(const FieldDef& def, const uint8_t* value) {
             const double stamp = DecodeDouble(value);
             const double days = std::isfinite(stamp) ? std::trunc(stamp / double(kMsPerDay)) : 0;
             if (!std::isfinite(stamp) || days < 1 || days > double(kLastDayNumber)) {
-                const auto day = static_cast<int64_t>(days);
+                // Far-off values saturate in the message instead of overflowing.
                 const double rest = std::isfinite(stamp) ? stamp - days * double(kMsPerDay) : 0;
-                TimestampError(day, static_cast<int64_t>(rest));
+                TimestampError(static_cast<int64_t>(std::clamp(days, -9e18, 9e18)),
+                               static_cast<int64_t>(std::clamp(rest, -9e18, 9e18)));
             }
             const auto day = static_cast<int64_t>(days);
             return DateTimeFromParts(day, static_cast<int64_t>(stamp - days * double(kMsPerDay)));

@@ -28,7 +28,8 @@ std::vector<uint8_t> ReadExactly(const RandomAccessFile& file, uint64_t offset, 
     // Check against the real length first, so that no file field sizes a buffer by itself.
     if (offset > file.Size() || file.Size() - offset < n) throw MakeEngineError(kReadError, table);
     std::vector<uint8_t> bytes(n);
-    if (file.ReadAt(offset, bytes.data(), n) != n) throw MakeEngineError(kReadError, table);
+    if (n != 0 && file.ReadAt(offset, bytes.data(), n) != n)
+        throw MakeEngineError(kReadError, table);
     return bytes;
 }
 

@@ -47,6 +47,7 @@ class MemoryFile : public RandomAccessFile {
     size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) const override {
         if (offset >= bytes_->size()) return 0;
         const size_t count = std::min<uint64_t>(n, bytes_->size() - offset);
+        if (count == 0) return 0;
         std::memcpy(dst, bytes_->data() + offset, count);
         return count;
     }
