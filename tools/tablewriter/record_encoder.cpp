@@ -4,7 +4,6 @@
 #include "tablewriter/record_encoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
