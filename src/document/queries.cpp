@@ -20,8 +20,6 @@ char AsciiLower(char c) {
 void AppendInlineText(std::string& out, const Inline& item) {
     switch (item.kind) {
         case InlineKind::kText:
-            if (!item.format.hidden) out += item.text;
-            break;
         case InlineKind::kPageNumber:
         case InlineKind::kPageCount:
             out += item.text;

@@ -24,8 +24,9 @@ std::vector<std::string> MergeFieldNames(const Document& document);
 std::string MergeFieldTextUtf8(const Document& document, std::string_view name);
 std::string MergeFieldText(const Document& document, std::string_view name);
 
-// The text of one part: one line per paragraph (cells of a table in text order), tabs as
-// tabs, field results as shown, hidden text left out.
+// The text of one part: one line per paragraph (cells of a table in text order), a list
+// item's label and a tab before its text, tabs as tabs, field results as stored, hidden text
+// included.
 std::string PartText(const Part& part);
 
 // The body, or nullptr when the document has none.

@@ -75,6 +75,7 @@ const std::unordered_map<std::string_view, KeywordInfo>& KeywordTable() {
             {"hlinkbase", D(Kw::kInfoText)},
             {"userprops", D(Kw::kUserProps)},
             {"propname", D(Kw::kPropName)},
+            {"proptype", W(Kw::kPropType)},
             {"staticval", D(Kw::kStaticVal)},
             {"field", D(Kw::kField)},
             {"formfield", D(Kw::kFormField)},

@@ -17,6 +17,7 @@ enum class Kw : uint8_t {
     kInfoText,
     kUserProps,
     kPropName,
+    kPropType,
     kStaticVal,
     kField,
     kFormField,

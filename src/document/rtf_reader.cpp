@@ -703,6 +703,9 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             skip_ = static_cast<size_t>(s.uc);
             break;
         }
+        case Kw::kPropType:
+            prop_type_ = param;
+            break;
         case Kw::kDeff:
             default_font_ = param;
             format_valid_ = false;

@@ -1,0 +1,383 @@
+// The RTF reader on small documents, one feature group at a time.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "document/document_error.h"
+#include "document/queries.h"
+#include "document_test_text.h"
+#include "rtf_test_support.h"
+
+namespace qb6::doc {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ParagraphAt;
+using testing::ReadSnippet;
+using testing::Show;
+using testing::TableAt;
+
+const Paragraph& FirstParagraph(const Document& document) {
+    return ParagraphAt(document.parts.at(0).blocks, 0);
+}
+
+const Inline& FirstRunWith(const Document& document, std::string_view text) {
+    for (const Block& block : document.parts.at(0).blocks)
+        if (const auto* paragraph = std::get_if<Paragraph>(&block.content))
+            for (const Inline& item : paragraph->inlines)
+                if (item.kind == InlineKind::kText && item.text == text) return item;
+    throw std::runtime_error("no run " + std::string(text));
+}
+
+TEST(RtfReader, DecodesCodePagesAndUnicode) {
+    const struct {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {R"({\rtf1\ansi S\'fc\'df \'80\par})", "Süß €"},
+        {R"({\rtf1\ansi\ansicpg1250 \'9a\'e8\par})", "šč"},
+        {R"({\rtf1\mac \'8a\'9f\par})", "äü"},
+        {R"({\rtf1\ansi\uc1 \u8364?\u-3913?x\par})", "€\uF0B7x"},
+        {R"({\rtf1\ansi\uc2 \u228\'e4\'e4y\par})", "äy"},
+        {R"({\rtf1\ansi\uc0 \u228 z\par})", "äz"},
+        {R"({\rtf1\ansi {\uc1\u252 ?}\u246 ?\par})", "üö"},
+        {R"({\rtf1\ansi \u-10179?\u-8694?\par})", "\U0001F60A"},
+        {R"({\rtf1\ansi a\~b\-c\_d\emdash\endash\lquote\rdblquote\bullet\par})",
+         "a\u00A0b\u00ADc\u2011d\u2014\u2013\u2018\u201D\u2022"},
+        {R"({\rtf1\ansi \\ \{ \}\par})", "\\ { }"},
+        {R"({\rtf1\ansi{\fonttbl{\f3\fnil\fcharset2 Symbol;}}\f3\'b7\u-3913?\f0 a\par})", "••a"},
+        {"{\\rtf1\\ansi li\r\nne\\\r\nnext}", "line"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(FirstParagraph(ReadRtf(c.rtf))), c.text) << c.rtf;
+}
+
+TEST(RtfReader, CharacterFormats) {
+    Document document = ReadSnippet(
+        R"(\pard\plain\f0\fs22 plain {\b\i bi}{\ul u}{\uldb d}{\ulw w}{\ulwave v}{\strike s})"
+        R"({\striked1 ds}{\f1\fs31 times}{\cf1 red}{\highlight3 hl}{\chcbpat2 bg}{\super sup})"
+        R"({\sub sub}{\up6 up}{\v hid}{\caps cap}{\scaps sc}{\b\i\ul\plain reset} after\par)");
+    EXPECT_EQ(FirstRunWith(document, "plain ").format.font, "Arial");
+    EXPECT_EQ(FirstRunWith(document, "plain ").format.size_half_points, 22);
+    EXPECT_TRUE(FirstRunWith(document, "bi").format.bold);
+    EXPECT_TRUE(FirstRunWith(document, "bi").format.italic);
+    EXPECT_EQ(FirstRunWith(document, "u").format.underline, Underline::kSingle);
+    EXPECT_EQ(FirstRunWith(document, "d").format.underline, Underline::kDouble);
+    EXPECT_EQ(FirstRunWith(document, "w").format.underline, Underline::kWords);
+    EXPECT_EQ(FirstRunWith(document, "v").format.underline, Underline::kWave);
+    EXPECT_TRUE(FirstRunWith(document, "s").format.strike);
+    EXPECT_TRUE(FirstRunWith(document, "ds").format.double_strike);
+    EXPECT_EQ(FirstRunWith(document, "times").format.font, "Times New Roman");
+    EXPECT_EQ(FirstRunWith(document, "times").format.size_half_points, 31);
+    EXPECT_EQ(FirstRunWith(document, "red").format.color, (Color{255, 0, 0}));
+    EXPECT_EQ(FirstRunWith(document, "hl").format.highlight, (Color{255, 255, 0}));
+    EXPECT_EQ(FirstRunWith(document, "bg").format.highlight, (Color{0, 0, 255}));
+    EXPECT_EQ(FirstRunWith(document, "sup").format.vertical, VerticalPosition::kSuperscript);
+    EXPECT_EQ(FirstRunWith(document, "sub").format.vertical, VerticalPosition::kSubscript);
+    EXPECT_EQ(FirstRunWith(document, "up").format.vertical, VerticalPosition::kSuperscript);
+    EXPECT_TRUE(FirstRunWith(document, "hid").format.hidden);
+    EXPECT_TRUE(FirstRunWith(document, "cap").format.caps);
+    EXPECT_TRUE(FirstRunWith(document, "sc").format.small_caps);
+    // \plain resets to the default font and size, not to the format before the group.
+    const CharFormat& reset = FirstRunWith(document, "reset").format;
+    EXPECT_FALSE(reset.bold || reset.italic);
+    EXPECT_EQ(reset.underline, Underline::kNone);
+    EXPECT_EQ(reset.size_half_points, 24);
+    EXPECT_EQ(FirstRunWith(document, " after").format, FirstRunWith(document, "plain ").format);
+    EXPECT_EQ(document.default_format.font, "Arial");
+}
+
+TEST(RtfReader, StyleSheetEntriesApplyWithTheirBase) {
+    Document document =
+        ReadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1 Courier New;}})"
+                R"({\stylesheet{\ql\fs20 Normal;}{\s1\sbasedon0\qc\b\fs32 Heading;})"
+                R"({\s2\sbasedon1\i Sub;}{\*\cs10\additive\f1 Code;}{\*\ts11\tsrowd\b Table;}})"
+                R"(\pard\plain\s2 Sub\par\pard\plain\s1 Head {\cs10 code}\par})");
+    const Inline& sub = FirstRunWith(document, "Sub");
+    EXPECT_TRUE(sub.format.bold && sub.format.italic);
+    EXPECT_EQ(sub.format.size_half_points, 32);
+    EXPECT_EQ(ParagraphAt(document.parts[0].blocks, 0).format.alignment, Alignment::kCenter);
+    EXPECT_FALSE(FirstRunWith(document, "Head ").format.italic);
+    EXPECT_EQ(FirstRunWith(document, "code").format.font, "Courier New");
+}
+
+TEST(RtfReader, ParagraphFormats) {
+    Document document =
+        ReadSnippet(R"(\pard\qc\li720\ri360\fi-240\sb120\sa240\sl360\slmult1\keep\keepn\pagebb)"
+                    R"(\tqr\tldot\tx4000\tqc\tx2000\tqdec\tlhyph\tx6000\tb7000\tx1000)"
+                    R"(\brdrt\brdrs\brdrw15\brdrcf1\brsp40\brdrb\brdrdb\brdrw30)"
+                    R"(\cbpat3\cfpat2\shading5000 first\par )"
+                    R"(second\par)"
+                    R"(\pard\qj\sl-300 exact\par\pard\sl280 least\par\pard\box\brdrdot plain\par)");
+    const std::vector<Block>& blocks = document.parts[0].blocks;
+    const ParagraphFormat& f = ParagraphAt(blocks, 0).format;
+    EXPECT_EQ(f.alignment, Alignment::kCenter);
+    EXPECT_EQ(f.left_indent, 720);
+    EXPECT_EQ(f.right_indent, 360);
+    EXPECT_EQ(f.first_line_indent, -240);
+    EXPECT_EQ(f.space_before, 120);
+    EXPECT_EQ(f.space_after, 240);
+    EXPECT_EQ(f.line_spacing, (LineSpacing{LineSpacingRule::kMultiple, 360}));
+    EXPECT_TRUE(f.keep_together && f.keep_with_next && f.page_break_before);
+    EXPECT_THAT(f.tabs, ElementsAre(TabStop{1000, TabKind::kLeft, TabLeader::kNone},
+                                    TabStop{2000, TabKind::kCenter, TabLeader::kNone},
+                                    TabStop{4000, TabKind::kRight, TabLeader::kDots},
+                                    TabStop{6000, TabKind::kDecimal, TabLeader::kHyphens},
+                                    TabStop{7000, TabKind::kBar, TabLeader::kNone}));
+    EXPECT_EQ(f.borders.top, (Border{BorderStyle::kSingle, 15, 40, Color{255, 0, 0}}));
+    EXPECT_EQ(f.borders.bottom, (Border{BorderStyle::kDouble, 30, 0, std::nullopt}));
+    EXPECT_FALSE(f.borders.left.Present());
+    // Half blue over yellow.
+    EXPECT_EQ(f.shading, (Color{127, 127, 127}));
+    // Paragraph properties last until \pard.
+    EXPECT_EQ(ParagraphAt(blocks, 1).format, f);
+    EXPECT_EQ(ParagraphAt(blocks, 2).format.line_spacing,
+              (LineSpacing{LineSpacingRule::kExactly, 300}));
+    EXPECT_EQ(ParagraphAt(blocks, 2).format.alignment, Alignment::kJustify);
+    EXPECT_TRUE(ParagraphAt(blocks, 2).format.tabs.empty());
+    EXPECT_EQ(ParagraphAt(blocks, 3).format.line_spacing,
+              (LineSpacing{LineSpacingRule::kAtLeast, 280}));
+    const Borders& box = ParagraphAt(blocks, 4).format.borders;
+    EXPECT_TRUE(box.top.style == BorderStyle::kDotted && box.left.style == BorderStyle::kDotted &&
+                box.bottom.style == BorderStyle::kDotted &&
+                box.right.style == BorderStyle::kDotted);
+}
+
+TEST(RtfReader, ListLabelsBelongToTheirParagraph) {
+    Document document =
+        ReadSnippet(R"({\*\listtable{\list\listid1{\listlevel\levelnfc23{\leveltext\'01\'b7;}}}})"
+                    R"(\pard\li720\fi-360{\listtext\pard\plain\f2\'b7\tab}Eins\par)"
+                    R"({\pntext\f0 2.\tab}Zwei\par\pard Ohne\par)");
+    const std::vector<Block>& blocks = document.parts[0].blocks;
+    EXPECT_EQ(ParagraphAt(blocks, 0).format.list_text, "\u2022");
+    EXPECT_EQ(ParagraphAt(blocks, 0).format.list_format.font, "Symbol");
+    EXPECT_EQ(Show(ParagraphAt(blocks, 0)), "Eins");
+    EXPECT_EQ(ParagraphAt(blocks, 1).format.list_text, "2.");
+    EXPECT_EQ(ParagraphAt(blocks, 2).format.list_text, "");
+}
+
+TEST(RtfReader, PageSetupAndSections) {
+    Document defaults = ReadRtf(R"({\rtf1\ansi x})");
+    EXPECT_EQ(defaults.page.paper_width, 12240);
+    EXPECT_EQ(defaults.page.margin_left, 1800);
+
+    Document document =
+        ReadRtf(R"({\rtf1\ansi\paperw16838\paperh11906\margl1000\margr1100\margt1200\margb1300)"
+                R"(\landscape\sectd\lndscpsxn\marglsxn1417\headery500\footery600\titlepg)"
+                R"(\pard Eins\sect\sectd\marglsxn9999\pard Zwei\sect\sectd\sbknone Drei\par})");
+    const PageSetup& page = document.page;
+    EXPECT_EQ(page.paper_width, 16838);
+    EXPECT_EQ(page.paper_height, 11906);
+    EXPECT_EQ(page.margin_left, 1417);  // the first section's own margin wins
+    EXPECT_EQ(page.margin_right, 1100);
+    EXPECT_EQ(page.margin_top, 1200);
+    EXPECT_EQ(page.margin_bottom, 1300);
+    EXPECT_EQ(page.header_distance, 500);
+    EXPECT_EQ(page.footer_distance, 600);
+    EXPECT_TRUE(page.landscape && page.title_page);
+    const std::vector<Block>& blocks = document.parts[0].blocks;
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_FALSE(ParagraphAt(blocks, 0).format.page_break_before);
+    EXPECT_TRUE(ParagraphAt(blocks, 1).format.page_break_before);
+    EXPECT_FALSE(ParagraphAt(blocks, 2).format.page_break_before);  // continuous section
+}
+
+TEST(RtfReader, HeaderAndFooterRanges) {
+    const struct {
+        const char* settings;
+        const char* word;
+        PageRange range;
+    } cases[] = {
+        {"", "header", PageRange::kAllPages},
+        {"", "headerr", PageRange::kAllPages},
+        {"", "footerl", PageRange::kNone},
+        {"", "headerf", PageRange::kNone},
+        {"\\titlepg", "headerf", PageRange::kFirstPage},
+        {"\\titlepg", "footer", PageRange::kNotFirstPage},
+        {"\\facingp", "headerl", PageRange::kEvenPages},
+        {"\\facingp", "footerr", PageRange::kOddPages},
+    };
+    for (const auto& c : cases) {
+        Document document = ReadRtf(std::string("{\\rtf1\\ansi") + c.settings + "{\\" + c.word +
+                                    "\\pard Kopf\\par}\\pard Rumpf\\par}");
+        ASSERT_EQ(document.parts.size(), 2u) << c.word;
+        EXPECT_EQ(document.parts[1].kind, c.word[0] == 'h' ? PartKind::kHeader : PartKind::kFooter);
+        EXPECT_EQ(document.parts[1].range, c.range) << c.settings << " " << c.word;
+        EXPECT_THAT(Show(document.parts[1]), ElementsAre("Kopf"));
+        EXPECT_THAT(Show(document.parts[0]), ElementsAre("Rumpf"));
+    }
+}
+
+TEST(RtfReader, TableRowsAndCells) {
+    Document document =
+        ReadSnippet(R"(\pard Vorher\par)"
+                    R"(\trowd\trgaph108\trleft-108\trrh-400\trqc\trhdr)"
+                    R"(\clbrdrt\brdrs\brdrw10\clbrdrb\brdrdb\clcbpat3\clvertalc\cellx2000)"
+                    R"(\clmgf\cellx4000\clmrg\clvmgf\cellx6000)"
+                    R"(\pard\intbl A\cell B\par B2\cell \cell\row)"
+                    R"(\trowd\trgaph108\cellx3000\clvmrg\cellx6000)"
+                    R"(\pard\intbl C\cell D\cell\row\pard Nachher\par)");
+    const Part& body = document.parts[0];
+    ASSERT_EQ(body.blocks.size(), 3u);
+    EXPECT_THAT(Show(body), ElementsAre("Vorher", "<td>", "A", "</td>", "<td>", "B", "B2", "</td>",
+                                        "<td>", "", "</td>", "</tr>", "<td>", "C", "</td>", "<td>",
+                                        "D", "</td>", "</tr>", "Nachher"));
+    const Table& table = TableAt(body, 1);
+    ASSERT_EQ(table.rows.size(), 2u);
+    const RowFormat& row = table.rows[0].format;
+    EXPECT_EQ(row.gap, 108);
+    EXPECT_EQ(row.left, -108);
+    EXPECT_EQ(row.height, 400);
+    EXPECT_TRUE(row.height_exact);
+    EXPECT_EQ(row.alignment, Alignment::kCenter);
+    EXPECT_TRUE(row.header);
+    const std::vector<Cell>& cells = table.rows[0].cells;
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].format.right_boundary, 2000);
+    EXPECT_EQ(cells[0].format.borders.top, (Border{BorderStyle::kSingle, 10, 0, std::nullopt}));
+    EXPECT_EQ(cells[0].format.borders.bottom.style, BorderStyle::kDouble);
+    EXPECT_EQ(cells[0].format.shading, (Color{255, 255, 0}));
+    EXPECT_EQ(cells[0].format.vertical_alignment, CellVerticalAlignment::kCenter);
+    EXPECT_EQ(cells[1].format.horizontal_merge, CellMerge::kFirst);
+    EXPECT_FALSE(cells[1].format.shading.has_value());
+    EXPECT_EQ(cells[2].format.horizontal_merge, CellMerge::kContinue);
+    EXPECT_EQ(cells[2].format.vertical_merge, CellMerge::kFirst);
+    EXPECT_EQ(cells[2].format.right_boundary, 6000);
+    EXPECT_EQ(table.rows[1].cells[1].format.vertical_merge, CellMerge::kContinue);
+    EXPECT_FALSE(table.rows[1].format.header);
+}
+
+TEST(RtfReader, NestedTablesAsWordWritesThem) {
+    Document document = ReadSnippet(
+        R"(\trowd\cellx3000\cellx6000\pard\intbl Au\'dfen\par)"
+        R"(\pard\intbl\itap2 I1\nestcell I2\nestcell)"
+        R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
+        R"(\pard\intbl danach\cell Rechts\cell{\trowd\cellx3000\cellx6000\row}\pard Ende\par)");
+    const Part& body = document.parts[0];
+    EXPECT_THAT(Show(body),
+                ElementsAre("<td>", "Außen", "<td>", "I1", "</td>", "<td>", "I2", "</td>", "</tr>",
+                            "danach", "</td>", "<td>", "Rechts", "</td>", "</tr>", "Ende"));
+    const Cell& outer = TableAt(body, 0).rows.at(0).cells.at(0);
+    const Table& inner = std::get<Table>(outer.blocks.at(1).content);
+    EXPECT_EQ(inner.rows.at(0).cells.at(1).format.right_boundary, 2000);
+    EXPECT_EQ(TableAt(body, 0).rows.at(0).cells.at(1).format.right_boundary, 6000);
+}
+
+TEST(RtfReader, Pictures) {
+    Document document = ReadSnippet(
+        R"(\pard A{\pict\pngblip\picw2\pich3\picwgoal1440\pichgoal720\picscalex50\picscaley75)"
+        R"(\piccropl10{\*\blipuid 0123}89504e47 0d0a1a0a}B)"
+        R"({\*\shppict{\pict\jpegblip\bin4 )"
+        "\xFF\xD8}\xFF"
+        R"(}}{\nonshppict{\pict\wmetafile8 0100}}{\pict\emfblip 01000000}\par)");
+    const Paragraph& paragraph = FirstParagraph(document);
+    ASSERT_EQ(paragraph.inlines.size(), 5u);
+    const Picture& png = *paragraph.inlines[1].picture;
+    EXPECT_EQ(png.format, PictureFormat::kPng);
+    EXPECT_EQ(png.bytes, "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(png.source_width, 2);
+    EXPECT_EQ(png.source_height, 3);
+    EXPECT_EQ(png.goal_width, 1440);
+    EXPECT_EQ(png.goal_height, 720);
+    EXPECT_EQ(png.scale_x, 50);
+    EXPECT_EQ(png.scale_y, 75);
+    EXPECT_EQ(png.crop_left, 10);
+    EXPECT_EQ(Show(paragraph), "A?B??");
+    const Picture& jpeg = *paragraph.inlines[3].picture;
+    EXPECT_EQ(jpeg.format, PictureFormat::kJpeg);
+    EXPECT_EQ(jpeg.bytes, "\xFF\xD8}\xFF");
+    EXPECT_EQ(paragraph.inlines[4].picture->format, PictureFormat::kEmf);
+}
+
+TEST(RtfReader, MergeFieldsAndOtherFields) {
+    Document document = ReadSnippet(
+        R"(\pard\wpiparam3\wpframeparam0 {\field{\*\fldinst{\b  MERGEFIELD  "Name mit )"
+        R"(Blank"  \\* MERGEFORMAT}}{\*\wpfldparam{p\{1\}}}{\fldrslt{\i J\'f6rg}}})"
+        R"( {\formfield{\*\fldinst{MERGEFIELD Kurz}}{\fldrslt{a\par b}}})"
+        R"( {\field{\*\fldinst mergefield Leer}})"
+        R"( {\field{\*\fldinst{HYPERLINK "http://x"}}{\fldrslt{Link}}})"
+        R"( {\field{\*\fldinst PAGE}{\fldrslt 7}}/{\field{\*\fldinst NUMPAGES}{\fldrslt 9}}\par)");
+    const std::vector<Block>& blocks = document.parts[0].blocks;
+    EXPECT_THAT(Show(document.parts[0]),
+                ElementsAre("{Name mit Blank|Jörg} {Kurz|a", "b} {Leer|} Link ?/?"));
+    const std::vector<Inline>& first = ParagraphAt(blocks, 0).inlines;
+    const FieldMarker& named = first[0].field;
+    EXPECT_EQ(named.command, "\\* MERGEFORMAT");
+    EXPECT_EQ(named.parameter, "p{1}");
+    EXPECT_FALSE(named.form_field);
+    EXPECT_EQ(first[2].field.pairing, named.pairing);
+    EXPECT_TRUE(first[4].field.form_field);
+    EXPECT_NE(first[4].field.pairing, named.pairing);
+    const std::vector<Inline>& second = ParagraphAt(blocks, 1).inlines;
+    EXPECT_EQ(second[1].field.pairing, first[4].field.pairing);
+    EXPECT_EQ(second[6].kind, InlineKind::kPageNumber);
+    EXPECT_EQ(second[6].text, "7");
+    EXPECT_EQ(second[8].kind, InlineKind::kPageCount);
+    EXPECT_EQ(second[8].text, "9");
+}
+
+TEST(RtfReader, UserPropertiesAndInformationGroup) {
+    Document document = ReadRtf(testing::ReadFixture("rtf/report_fields.rtf"));
+    std::vector<std::tuple<std::string, std::string, VariableType>> variables;
+    for (const Variable& v : document.variables) {
+        EXPECT_EQ(v.kind, VariableKind::kText);
+        variables.emplace_back(v.name, v.value, v.type);
+    }
+    EXPECT_THAT(variables, ElementsAre(std::tuple("hg", "ersetzt.bmp", VariableType::kText),
+                                       std::tuple("rm4", "100;100;100;100", VariableType::kText),
+                                       std::tuple("zahl", "42", VariableType::kInteger),
+                                       std::tuple("ja", "1", VariableType::kYesNo),
+                                       std::tuple("datum", "2026-01-30", VariableType::kDate),
+                                       std::tuple("escapes", "a\\b{c}\r\nd", VariableType::kText)));
+
+    Document info =
+        ReadRtf(R"({\rtf1\ansi{\info{\title Zeugnis}{\author Frau M\'fcller}{\*\company Schule})"
+                R"({\creatim\yr2026\mo1\dy30}}\pard x\par})");
+    ASSERT_EQ(info.info.size(), 3u);
+    EXPECT_EQ(info.info[1].name, "author");
+    EXPECT_EQ(info.info[1].value, "Frau Müller");
+    EXPECT_EQ(info.info[2].name, "company");
+    EXPECT_THAT(Show(info.parts[0]), ElementsAre("x"));
+}
+
+TEST(RtfReader, SkipsWhatIsNotShown) {
+    Document document =
+        ReadSnippet(R"({\*\unknown {nested} text}{\*\generator Writer;}{\footnote\pard Fuß\par})"
+                    R"({\*\bkmkstart b}{\*\pgdsctbl{\pgdsc0{\header\pard Falsch\par}}})"
+                    R"({\*\ud{\*\custom \bin3 }}}}}{\xe Index}{\upr{Sichtbar }{\*\ud Unsichtbar}})"
+                    R"(\pard Text\chftn\par})");
+    EXPECT_THAT(Show(document.parts[0]), ElementsAre("Sichtbar Text1"));
+    EXPECT_EQ(document.parts.size(), 1u);
+}
+
+TEST(RtfReader, RefusesWhatItCannotRead) {
+    const struct {
+        std::string rtf;
+        const char* message;
+    } cases[] = {
+        {"Hallo", "{\\rtf"},
+        {"{\\rtx1 a}", "{\\rtf"},
+        {"{\\rtf1 " + std::string(600, '{') + "x", "verschachtelt"},
+        {"{\\rtf1 {\\*\\skipped " + std::string(600, '{') + "}", "verschachtelt"},
+        {"{\\rtf1 {\\pict\\pngblip\\bin999 abc}}", "\\bin"},
+        {"{\\rtf1 {\\*\\skipped \\bin100 x}}", "\\bin"},
+        {"{\\rtf1 \\bin-5 x}", "\\bin"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadRtf(c.rtf);
+            ADD_FAILURE() << "read: " << c.rtf.substr(0, 40);
+        } catch (const DocumentError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.rtf.substr(0, 40);
+        }
+    }
+    // Deep but allowed nesting, and a text cut short, still read.
+    std::string deep = "{\\rtf1 " + std::string(400, '{') + "tief" + std::string(400, '}') + "}";
+    EXPECT_THAT(Show(ReadRtf(deep).parts[0]), ElementsAre("tief"));
+    EXPECT_THAT(Show(ReadRtf("{\\rtf1 {\\b halb\\par {\\i ab").parts[0]),
+                ElementsAre("halb", "ab"));
+}
+
+}  // namespace
+}  // namespace qb6::doc
