@@ -505,6 +505,22 @@ class Builder {
         for (const auto& place : places)
             FillCell(*qt_table, place, rows, depth);
 
+        // Inner tables come first in this list, so their rows have their height when the
+        // rows around them are measured.
+        SizedTable sized{qt_table, {}, {}};
+        bool any_height = false;
+        for (const auto& row : table.rows) {
+            sized.row_heights.push_back(std::max<double>(row.format.height, 0));
+            any_height = any_height || row.format.height > 0;
+        }
+        for (const auto& place : places) {
+            if (place.row_span == 1) {
+                sized.cells.push_back(
+                    {place.row_index, place.column, place.cell->format.vertical_alignment});
+            }
+        }
+        if (any_height) out_sized_.push_back(std::move(sized));
+
         container.cursor = qt_table->lastCursorPosition();
         container.cursor.movePosition(QTextCursor::NextBlock);
         container.fresh = true;
@@ -583,6 +599,56 @@ class Builder {
         cell.setFormat(format);
     }
 
+  public:
+    // Gives the rows with a height their height: Qt knows no row heights, so each cell of
+    // such a row is padded up to it once its content has been laid out.
+    void ApplyRowHeights() {
+        const auto* layout = document_.documentLayout();
+        for (const auto& sized : out_sized_) {
+            for (const auto& place : sized.cells) {
+                const double wanted = sized.row_heights[static_cast<size_t>(place.row)];
+                if (wanted <= 0) continue;
+                QTextTableCell cell = sized.table->cellAt(place.row, place.column);
+                const QTextBlock first = cell.firstCursorPosition().block();
+                const QTextBlock last = cell.lastCursorPosition().block();
+                const double content = (layout->blockBoundingRect(last).bottom() -
+                                        layout->blockBoundingRect(first).top()) /
+                                       device_per_twip_;
+                QTextTableCellFormat format = cell.format().toTableCellFormat();
+                const double borders =
+                    (format.topBorder() + format.bottomBorder()) * kTwipsPerCssPixel;
+                const double missing = CssPixels(wanted - content - borders);
+                if (missing <= 0) continue;
+                switch (place.alignment) {
+                    case doc::CellVerticalAlignment::kTop:
+                        format.setBottomPadding(missing);
+                        break;
+                    case doc::CellVerticalAlignment::kBottom:
+                        format.setTopPadding(missing);
+                        break;
+                    case doc::CellVerticalAlignment::kCenter:
+                        format.setTopPadding(missing / 2);
+                        format.setBottomPadding(missing / 2);
+                        break;
+                }
+                cell.setFormat(format);
+            }
+        }
+    }
+
+  private:
+    struct SizedCell {
+        int row;
+        int column;
+        doc::CellVerticalAlignment alignment;
+    };
+    struct SizedTable {
+        QTextTable* table;
+        std::vector<double> row_heights;  // twips, 0: as high as the content
+        std::vector<SizedCell> cells;
+    };
+    std::vector<SizedTable> out_sized_;
+
     struct OpenFieldEntry {
         int32_t pairing;
         int index;
@@ -636,6 +702,7 @@ BuiltDocument BuildTextDocument(const std::vector<doc::Block>& blocks,
 
     Builder builder(document, default_format, options, device_per_twip, out);
     builder.BuildTopLevel(blocks);
+    builder.ApplyRowHeights();
     return out;
 }
 
