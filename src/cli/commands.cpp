@@ -6,6 +6,7 @@ int RunDoc(const Args& args);     // cmd_doc.cpp
 int RunInfo(const Args& args);    // cmd_info.cpp
 int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
+int RunFields(const Args& args);  // cmd_fields.cpp
 int RunTable(const Args& args);   // cmd_table.cpp
 #ifdef QB6_WITH_RENDER
 int RunRender(const Args& args);  // cmd_render.cpp
@@ -26,6 +27,9 @@ const std::vector<Command>& Commands() {
          "speichert die Notendatei (XML) jeder Zeugnisdatei; -o - schreibt auf die "
          "Standardausgabe",
          RunExport},
+        {"fields", "ZEUGNISDATEI --report N [--merged] [--password TABELLENPASSWORT]...",
+         "zeigt Variablen und Seriendruckfelder des N-ten Zeugnisses einer Zeugnisdatei wie doc",
+         RunFields},
         {"table", "ORDNER TABELLE [--password TABELLENPASSWORT]...",
          "gibt eine Tabelle als JSON aus: Felder und Datensätze in der Reihenfolge des "
          "Primärindex",

@@ -1,13 +1,13 @@
 #include "cli/report_file_session.h"
 
 #include "cli/cli_support.h"
+#include "cli/password_prompt.h"
 
 namespace qb6::cli {
 
 ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords)
     : session_(std::make_unique<ReportSession>()) {
-    for (const auto& password : passwords)
-        session_->TableSession().AddPassword(password);
+    session_->TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
     session_->AddObserver(this);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Opening a report file for the subcommands that walk its reports (list, export, fields):
-// the table passwords of "--password", refusals as German messages, and the notice of a report
-// whose document cannot be read as a warning on stderr.
+// the table passwords of "--password" (then a hidden prompt on a terminal), refusals as German
+// messages, and the notice of a report whose document cannot be read as a warning on stderr.
 
 #include <memory>
 #include <string>

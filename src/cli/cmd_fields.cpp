@@ -1,0 +1,80 @@
+// qb6 fields: the variables and merge fields of one report of a report file, as "qb6 doc" shows
+// them for a stored document.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/cli_support.h"
+#include "cli/report_file_session.h"
+
+namespace qb6::cli {
+
+int RunDoc(const Args& args);  // cmd_doc.cpp
+
+namespace {
+
+// A private file holding the document for "qb6 doc", removed when the command ends.
+class TempDocument {
+  public:
+    explicit TempDocument(const std::string& content) {
+        path_ = (std::filesystem::temp_directory_path() / "qb6-fields-XXXXXX").string();
+        int fd = mkstemp(path_.data());
+        if (fd < 0) throw std::runtime_error("Temporäre Datei kann nicht angelegt werden");
+        bool written =
+            write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        close(fd);
+        if (!written) {
+            unlink(path_.c_str());
+            throw std::runtime_error("Temporäre Datei kann nicht geschrieben werden");
+        }
+    }
+    ~TempDocument() { unlink(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+int ReportNumber(const std::string& text) {
+    size_t used = 0;
+    int number = 0;
+    try {
+        number = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || number < 1)
+        throw UsageError("--report erwartet eine Zeugnisnummer ab 1: " + text);
+    return number;
+}
+
+}  // namespace
+
+int RunFields(const Args& args) {
+    ParsedArgs parsed = ParseArgs(args, {"--report", "--password"}, {"--merged"});
+    if (parsed.positionals.size() != 1) throw UsageError("Genau eine Zeugnisdatei angeben");
+    if (!parsed.Value("--report")) throw UsageError("--report N fehlt");
+    const int number = ReportNumber(*parsed.Value("--report"));
+
+    ReportFileSession file(parsed.Values("--password"));
+    if (!file.Open(parsed.positionals[0])) return kExitRefused;
+    ReportSession& session = file.Session();
+    if (number > session.RecordCount()) {
+        PrintError("Die Zeugnisdatei enthält " + std::to_string(session.RecordCount()) +
+                   " Zeugnisse, kein Zeugnis " + std::to_string(number));
+        return kExitRefused;
+    }
+    session.CursorFirst();
+    for (int i = 1; i < number; ++i)
+        session.CursorNext();
+    session.ShowCurrentReport();
+    // Only a report whose own document was read has fields; any other shows an empty one.
+    TempDocument document(session.HasDocument() ? session.StoredDocument() : std::string());
+    Args doc_args = {document.Path()};
+    if (parsed.Has("--merged")) doc_args.push_back("--merged");
+    return RunDoc(doc_args);
+}
+
+}  // namespace qb6::cli
