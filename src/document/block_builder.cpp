@@ -1,6 +1,8 @@
 #include "document/block_builder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 #include <string>
 #include <utility>
 
@@ -8,6 +10,19 @@
 #include "document/markup_scanner.h"
 
 namespace qb6::doc {
+namespace {
+
+// Inlines are large: they are made in place, and room for a few saves the first moves of a
+// growing paragraph.
+Inline& NewInline(Paragraph& paragraph, InlineKind kind, const CharFormat& format) {
+    if (paragraph.inlines.capacity() == 0) paragraph.inlines.reserve(8);
+    Inline& item = paragraph.inlines.emplace_back();
+    item.kind = kind;
+    item.format = format;
+    return item;
+}
+
+}  // namespace
 
 void BlockBuilder::BeginPart(Part part) {
     EndPart();
@@ -204,7 +219,8 @@ Paragraph* BlockBuilder::LastParagraphOfTop() {
 
 // An opening marker outside a paragraph belongs to the next one; a closing marker outside a
 // paragraph to the end of the previous one, so that no line feed is added to the field's text.
-void BlockBuilder::PlaceMarker(Inline marker, bool closing) {
+void BlockBuilder::PlaceMarker(InlineKind kind, const CharFormat& format, FieldMarker&& field) {
+    const bool closing = kind == InlineKind::kFieldEnd;
     if (frames_.empty()) return;
     const Frame& top = frames_.back();
     Paragraph* paragraph = nullptr;
@@ -214,9 +230,12 @@ void BlockBuilder::PlaceMarker(Inline marker, bool closing) {
         paragraph = LastParagraphOfTop();
     }
     if (paragraph) {
-        paragraph->inlines.push_back(std::move(marker));
+        NewInline(*paragraph, kind, format).field = std::move(field);
     } else {
-        pending_.push_back(std::move(marker));
+        Inline& marker = pending_.emplace_back();
+        marker.kind = kind;
+        marker.format = format;
+        marker.field = std::move(field);
     }
 }
 
@@ -231,67 +250,51 @@ void BlockBuilder::AppendText(std::string_view utf8, const CharFormat& format) {
             return;
         }
     }
-    Inline run;
-    run.text.assign(utf8);
-    run.format = format;
-    paragraph->inlines.push_back(std::move(run));
+    NewInline(*paragraph, InlineKind::kText, format).text.assign(utf8);
 }
 
 void BlockBuilder::AppendBreak(InlineKind kind, const CharFormat& format) {
     Paragraph* paragraph = CurrentParagraph();
     if (!paragraph) return;
-    Inline item;
-    item.kind = kind;
-    item.format = format;
-    paragraph->inlines.push_back(std::move(item));
+    NewInline(*paragraph, kind, format);
 }
 
 void BlockBuilder::BeginField(std::optional<FieldMarker> field, int64_t number,
                               const CharFormat& format) {
     if (frames_.empty()) return;
-    OpenObject object{next_pairing_++, field.has_value(), format};
-    if (field) {
-        Inline marker;
-        marker.kind = InlineKind::kFieldStart;
-        marker.format = format;
-        marker.field = std::move(*field);
-        marker.field.pairing = object.pairing;
-        PlaceMarker(std::move(marker), false);
+    if (open_objects_.size() >= kMaxOpenObjects) {
+        throw DocumentError("Das Dokument hat mehr als " + std::to_string(kMaxOpenObjects) +
+                            " gleichzeitig offene Seriendruckfelder.");
     }
-    open_objects_[number].push_back(std::move(object));
+    OpenObject object{number, next_pairing_++, field.has_value(), format};
+    if (field) {
+        field->pairing = object.pairing;
+        PlaceMarker(InlineKind::kFieldStart, format, std::move(*field));
+    }
+    open_objects_.push_back(std::move(object));
 }
 
 void BlockBuilder::EndField(int64_t number, const CharFormat& format) {
-    auto found = open_objects_.find(number);
-    if (found == open_objects_.end() || found->second.empty()) return;
-    OpenObject object = std::move(found->second.back());
-    found->second.pop_back();
-    if (found->second.empty()) open_objects_.erase(found);
+    auto found = std::find_if(open_objects_.rbegin(), open_objects_.rend(),
+                              [number](const OpenObject& open) { return open.number == number; });
+    if (found == open_objects_.rend()) return;
+    const OpenObject object = std::move(*found);
+    open_objects_.erase(std::next(found).base());
     if (!object.merge_field) return;
-    Inline marker;
-    marker.kind = InlineKind::kFieldEnd;
-    marker.format = format;
-    marker.field.pairing = object.pairing;
-    PlaceMarker(std::move(marker), true);
+    FieldMarker end;
+    end.pairing = object.pairing;
+    PlaceMarker(InlineKind::kFieldEnd, format, std::move(end));
 }
 
 // At a part's end every object still open is closed, the latest opened first.
 void BlockBuilder::CloseOpenFields() {
-    std::vector<OpenObject> open;
-    for (auto& [number, objects] : open_objects_) {
-        for (auto& object : objects)
-            open.push_back(std::move(object));
-    }
+    std::vector<OpenObject> open = std::move(open_objects_);
     open_objects_.clear();
-    std::sort(open.begin(), open.end(),
-              [](const OpenObject& a, const OpenObject& b) { return a.pairing > b.pairing; });
-    for (auto& object : open) {
+    for (auto& object : std::ranges::reverse_view(open)) {
         if (!object.merge_field) continue;
-        Inline marker;
-        marker.kind = InlineKind::kFieldEnd;
-        marker.format = object.format;
-        marker.field.pairing = object.pairing;
-        PlaceMarker(std::move(marker), true);
+        FieldMarker end;
+        end.pairing = object.pairing;
+        PlaceMarker(InlineKind::kFieldEnd, object.format, std::move(end));
     }
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "document/model.h"
@@ -20,6 +19,10 @@ namespace qb6::doc {
 
 class BlockBuilder {
   public:
+    // More text objects open at once are refused; a report has a handful. The bound keeps the
+    // search for the object a closing marker ends short.
+    static constexpr size_t kMaxOpenObjects = 1024;
+
     // Opening more than `max_depth` nested blocks (tables, rows, cells, paragraphs) raises
     // DocumentError.
     explicit BlockBuilder(size_t max_depth) : max_depth_(max_depth) {}
@@ -43,7 +46,8 @@ class BlockBuilder {
     // A tab, line break, page break or column break.
     void AppendBreak(InlineKind kind, const CharFormat& format);
 
-    // Opens a text object numbered `number` as the stored text numbers it. With a field it is a
+    // Opens a text object numbered `number` as the stored text numbers it (DocumentError past
+    // kMaxOpenObjects open ones). With a field it is a
     // merge field and gets an opening marker; without one it is another kind of object, only
     // paired so that its closing marker is not taken for a merge field's. The model's pairing
     // numbers are given anew, unique in the document.
@@ -69,6 +73,7 @@ class BlockBuilder {
     };
 
     struct OpenObject {
+        int64_t number;  // as the stored text numbers it
         int32_t pairing;
         bool merge_field;
         CharFormat format;
@@ -81,14 +86,14 @@ class BlockBuilder {
     void OpenImpliedCell();
     Paragraph* CurrentParagraph();
     Paragraph* LastParagraphOfTop();
-    void PlaceMarker(Inline marker, bool closing);
+    void PlaceMarker(InlineKind kind, const CharFormat& format, FieldMarker&& field);
     void CloseOpenFields();
 
     size_t max_depth_;
     std::vector<Part> parts_;
     std::vector<Frame> frames_;
-    std::vector<Inline> pending_;  // markers waiting for the next paragraph
-    std::unordered_map<int64_t, std::vector<OpenObject>> open_objects_;
+    std::vector<Inline> pending_;           // markers waiting for the next paragraph
+    std::vector<OpenObject> open_objects_;  // in the order opened
     int32_t next_pairing_ = 1;
 };
 

@@ -20,19 +20,7 @@ bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 const MarkupAttribute* MarkupScanner::Find(std::string_view name) const {
     for (const auto& attribute : attributes_) {
@@ -186,7 +174,11 @@ bool MarkupScanner::ScanAttributeValue(size_t& pos, MarkupAttribute& attribute) 
                     return true;
                 }
             } else {
+                // Only these four characters can change the state.
                 ++i;
+                while (i < text_.size() && text_[i] != '[' && text_[i] != ']' && text_[i] != '&' &&
+                       text_[i] != '"')
+                    ++i;
             }
         }
         return false;

@@ -61,6 +61,14 @@ class MarkupScanner {
 };
 
 // True when the ASCII letters of `a` and `b` equal without regard to case.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
 
 }  // namespace qb6::doc
