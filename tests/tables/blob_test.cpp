@@ -149,6 +149,41 @@ TEST(BlobValue, BrokenChainsRaiseTheirErrors) {
     }
 }
 
+TEST(BlobValue, SequenceMismatchReadsTheRecordAgainOnce) {
+    // The record changes on disk after opening, as another writer would change it.
+    struct Case {
+        const char* what;
+        std::function<void(tw::WrittenTable&, size_t record)> change;
+        uint32_t code;  // 0: the retry finds the value
+    };
+    const std::vector<Case> cases = {
+        {"record deleted", [](auto& t, size_t at) { t.PatchU8(tw::TableFile::Data, at, 1); }, 8708},
+        {"record replaced",
+         [](auto& t, size_t at) { t.PatchU32(tw::TableFile::Data, at + 5, 4711); }, 8708},
+        {"reference renewed",
+         [](auto& t, size_t at) {
+             t.PatchU32(tw::TableFile::Data, at + t.FieldOffset("Daten") + 5, 77);
+         },
+         0},
+        {"nothing changed", [](auto&, size_t) {}, 8963},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        Session session;
+        tw::WrittenTable written = tw::BuildTable(BlobSpec(0), BlobRows({"Wert"}));
+        tw::SetBlobBlockSequence(written, 0, "Daten", 77);
+        Table table = WriteAndOpen(folder, written, session);
+        c.change(written, written.RecordOffset(written.PhysicalRecordOfRow(0)));
+        written.WriteTo(folder.Path(), "T");
+        try {
+            EXPECT_EQ(table.FieldByName("Daten").AsString(), "Wert") << c.what;
+            EXPECT_EQ(c.code, 0u) << c.what;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+        }
+    }
+}
+
 TEST(BlobValue, CompressedValuesInflateWithinTheLimit) {
     const std::string big(300000, 'z');
     ScratchFolder folder;
