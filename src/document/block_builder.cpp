@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <ranges>
 #include <string>
 #include <utility>
 
@@ -290,11 +289,11 @@ void BlockBuilder::EndField(int64_t number, const CharFormat& format) {
 void BlockBuilder::CloseOpenFields() {
     std::vector<OpenObject> open = std::move(open_objects_);
     open_objects_.clear();
-    for (auto& object : std::ranges::reverse_view(open)) {
-        if (!object.merge_field) continue;
+    for (auto object = open.rbegin(); object != open.rend(); ++object) {
+        if (!object->merge_field) continue;
         FieldMarker end;
-        end.pairing = object.pairing;
-        PlaceMarker(InlineKind::kFieldEnd, object.format, std::move(end));
+        end.pairing = object->pairing;
+        PlaceMarker(InlineKind::kFieldEnd, object->format, std::move(end));
     }
 }
 

@@ -236,6 +236,9 @@ TEST(TagFormReader, RefusesUnreadableText) {
             text += "<table><tr><td>";
         return TagForm(text);
     }();
+    std::string open_fields = "<p>";
+    for (int i = 0; i < 1100; ++i)
+        open_fields += Begin(i, "Feld");
     const std::string cases[] = {
         "kein Tag-Format",
         "<p>" + std::string(600, 'x') + "<!WPTools_Format V=610/>",  // mark after the probe
@@ -244,6 +247,7 @@ TEST(TagFormReader, RefusesUnreadableText) {
         Body("<p><begin Tag=1 wpsty=[[Type:1;Name:&#34;x;]] ch=0/>"),
         TagForm("<variable name=\"x\" data=\"binary\">\n<!--abc"),
         deep,
+        Body(open_fields),
     };
     for (const std::string& text : cases) {
         EXPECT_THROW(ReadTagForm(text), DocumentError) << text.substr(0, 80);
