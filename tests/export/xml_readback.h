@@ -1,34 +1,66 @@
 #pragma once
-// Reads an XML file back with a real parser (python3's xml.etree) and returns its tree in a
+// Reads an XML file back with a real parser (Qt's QXmlStreamReader) and returns its tree in a
 // plain form: one line per element, "<depth> <name> [attr=value ...] |<text>|", texts with
 // line feeds written as "\n". Empty when the parser rejects the file.
 
-#include <cstdio>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace qb6::testing {
 
 inline std::string ReadBackXml(const std::filesystem::path& file) {
-    static const char* kScript =
-        "import sys, xml.etree.ElementTree as E\n"
-        "def walk(e, d):\n"
-        "    a = ' '.join(k + '=' + v for k, v in e.attrib.items())\n"
-        "    t = (e.text or '').strip('\\t\\n') if len(e) else (e.text or '')\n"
-        "    print(d, e.tag, a, '|' + t.replace('\\n', '\\\\n') + '|')\n"
-        "    for c in e: walk(c, d + 1)\n"
-        "walk(E.parse(sys.argv[1]).getroot(), 0)\n";
-    std::string command = "python3 -c \"$QB6_XML_SCRIPT\" '" + file.string() + "' 2>/dev/null";
-    setenv("QB6_XML_SCRIPT", kScript, 1);
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        if (pclose(pipe) != 0) out.clear();
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader reader(&in);
+    struct Open {
+        size_t line;
+        std::string text;
+        bool has_children = false;
+    };
+    std::vector<std::string> lines;
+    std::vector<Open> stack;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                if (!stack.empty()) stack.back().has_children = true;
+                std::string head = std::to_string(stack.size()) + ' ' +
+                                   reader.name().toString().toStdString() + ' ';
+                bool first = true;
+                for (const auto& attribute : reader.attributes()) {
+                    head += (first ? "" : " ") + attribute.name().toString().toStdString() + '=' +
+                            attribute.value().toString().toStdString();
+                    first = false;
+                }
+                stack.push_back({lines.size(), {}});
+                lines.push_back(head);
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (!stack.empty()) stack.back().text += reader.text().toString().toStdString();
+                break;
+            case QXmlStreamReader::EndElement: {
+                Open open = stack.back();
+                stack.pop_back();
+                std::string text;
+                for (char c : open.text) {
+                    if (open.has_children && (c == '\t' || c == '\n')) continue;
+                    text += c == '\n' ? std::string("\\n") : std::string(1, c);
+                }
+                lines[open.line] += " |" + text + "|";
+                break;
+            }
+            default:
+                break;
+        }
     }
+    if (reader.hasError()) return {};
+    std::string out;
+    for (const auto& line : lines)
+        out += line + '\n';
     return out;
 }
 

@@ -114,11 +114,11 @@ ReportFileTables TablesOf(const SampleClass& c) {
     for (const SamplePupil& pupil : c.pupils)
         t.pupils.push_back(PupilRow(pupil, c));
     for (const SampleReport& report : c.reports) {
-        const SamplePupil* pupil = nullptr;
+        static const SamplePupil kNoPupil;
+        const SamplePupil* pupil = &kNoPupil;
         for (const SamplePupil& p : c.pupils)
             if (p.id == report.pupil_id) pupil = &p;
-        t.reports.push_back(
-            ReportRow(report, c, pupil ? ReportDocument(c, *pupil, report) : std::string()));
+        t.reports.push_back(ReportRow(report, c, ReportDocument(c, *pupil, report)));
     }
     return t;
 }
