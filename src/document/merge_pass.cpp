@@ -115,24 +115,29 @@ void ReplaceFieldText(Part& part, InlinePosition start, const std::string& text)
                      std::make_move_iterator(replacement.end()));
 }
 
-// The position of the n-th opening marker (from 0) in text order.
-std::optional<InlinePosition> NthFieldStart(const std::vector<Paragraph*>& paragraphs, size_t n) {
-    for (size_t p = 0; p < paragraphs.size(); ++p) {
+// The first opening marker at or after `from` in text order.
+std::optional<InlinePosition> NextFieldStart(const std::vector<Paragraph*>& paragraphs,
+                                             InlinePosition from) {
+    for (size_t p = from.paragraph; p < paragraphs.size(); ++p) {
         const std::vector<Inline>& inlines = paragraphs[p]->inlines;
-        for (size_t i = 0; i < inlines.size(); ++i)
-            if (inlines[i].kind == InlineKind::kFieldStart && n-- == 0) return InlinePosition{p, i};
+        for (size_t i = p == from.paragraph ? from.index : 0; i < inlines.size(); ++i)
+            if (inlines[i].kind == InlineKind::kFieldStart) return InlinePosition{p, i};
     }
     return std::nullopt;
 }
 
 void MergePart(Part& part, const MergeCallback& callback) {
-    for (size_t n = 0;; ++n) {
-        std::vector<Paragraph*> paragraphs = ParagraphsOf(part);
-        std::optional<InlinePosition> start = NthFieldStart(paragraphs, n);
-        if (!start) return;
+    std::vector<Paragraph*> paragraphs = ParagraphsOf(part);
+    InlinePosition from{0, 0};
+    while (std::optional<InlinePosition> start = NextFieldStart(paragraphs, from)) {
         std::string name = paragraphs[start->paragraph]->inlines[start->index].field.name;
         std::optional<std::string> replacement = callback(name, FieldText(paragraphs, *start));
-        if (replacement) ReplaceFieldText(part, *start, *replacement);
+        if (replacement) {
+            // Text before the field keeps its place, so the field's opening marker does too.
+            ReplaceFieldText(part, *start, *replacement);
+            paragraphs = ParagraphsOf(part);
+        }
+        from = {start->paragraph, start->index + 1};
     }
 }
 

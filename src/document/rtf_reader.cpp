@@ -185,6 +185,22 @@ Color Blend(Color background, Color foreground, int32_t shading) {
             mix(background.blue, foreground.blue)};
 }
 
+// The value type of a user property's \proptype number.
+VariableType PropertyType(int32_t number) {
+    switch (number) {
+        case 3:
+            return VariableType::kInteger;
+        case 11:
+            return VariableType::kYesNo;
+        case 30:
+            return VariableType::kText;
+        case 64:
+            return VariableType::kDate;
+        default:
+            return VariableType::kUntyped;
+    }
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -239,7 +255,7 @@ class RtfReader {
     void ApplyStyle(std::unordered_map<int32_t, StyleEntry>& styles, int32_t number);
     const std::vector<RecordedWord>& Flatten(std::unordered_map<int32_t, StyleEntry>& styles,
                                              int32_t number);
-    void AddVariable();
+    void AddVariable(const std::string& name, const std::string& value, VariableType type);
 
     RowDef& CurrentRowDef() { return row_defs_[static_cast<size_t>(state().row_def)]; }
     void NewRowDef();
@@ -455,10 +471,12 @@ void RtfReader::EndDestination(const GroupState& popped) {
             CommitStyle(popped);
             break;
         case Dest::kInfoText:
+            // Variables named like an entry of the information group are stored there.
             info_.push_back({info_name_, info_value_});
+            AddVariable(info_name_, info_value_, VariableType::kText);
             break;
         case Dest::kStaticVal:
-            AddVariable();
+            AddVariable(prop_name_, prop_value_, PropertyType(prop_type_));
             break;
         case Dest::kPict:
             FinishPicture(popped);
@@ -1469,32 +1487,15 @@ void RtfReader::ApplyStyle(std::unordered_map<int32_t, StyleEntry>& styles, int3
         OnWord(word.kw, word.value, word.has_param, word.param);
 }
 
-void RtfReader::AddVariable() {
-    VariableType type = VariableType::kUntyped;
-    switch (prop_type_) {
-        case 3:
-            type = VariableType::kInteger;
-            break;
-        case 11:
-            type = VariableType::kYesNo;
-            break;
-        case 30:
-            type = VariableType::kText;
-            break;
-        case 64:
-            type = VariableType::kDate;
-            break;
-        default:
-            break;
-    }
+void RtfReader::AddVariable(const std::string& name, const std::string& value, VariableType type) {
     for (Variable& existing : variables_) {
-        if (AsciiEqualIgnoringCase(existing.name, prop_name_)) {
-            existing.value = prop_value_;
+        if (AsciiEqualIgnoringCase(existing.name, name)) {
+            existing.value = value;
             existing.type = type;
             return;
         }
     }
-    variables_.push_back({prop_name_, prop_value_, VariableKind::kText, type});
+    variables_.push_back({name, value, VariableKind::kText, type});
 }
 
 // ---------------------------------------------------------------------------------------------

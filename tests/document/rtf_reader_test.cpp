@@ -338,6 +338,7 @@ TEST(RtfReader, UserPropertiesAndInformationGroup) {
     EXPECT_EQ(info.info[1].name, "author");
     EXPECT_EQ(info.info[1].value, "Frau Müller");
     EXPECT_EQ(info.info[2].name, "company");
+    EXPECT_EQ(VariableText(info, "AUTHOR"), "Frau Müller");
     EXPECT_THAT(Show(info.parts[0]), ElementsAre("x"));
 }
 
