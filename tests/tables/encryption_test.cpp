@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "table_test_support.h"
 #include "tables/cipher.h"
@@ -20,7 +20,8 @@ TEST(Cipher, DecryptsWhatTheWriterEncryptsLeavingTheTailUntouched) {
         std::vector<uint8_t> buffer = plain;
         tw::EncryptBuffer("geheim", buffer);
         // Only whole 8-byte blocks change; the n mod 8 tail stays as stored.
-        EXPECT_EQ(std::memcmp(buffer.data() + n / 8 * 8, plain.data() + n / 8 * 8, n % 8), 0);
+        EXPECT_TRUE(std::equal(buffer.begin() + long(n / 8 * 8), buffer.end(),
+                               plain.begin() + long(n / 8 * 8)));
         if (n >= 8) {
             EXPECT_NE(buffer, plain) << n;
         }
