@@ -81,11 +81,10 @@ void DrawBorderLine(QPainter& painter, const doc::Border& border, QPointF from, 
     painter.drawLine(from, to);
 }
 
-void DrawLeaders(QPainter& painter, const QTextBlock& block,
+void DrawLeaders(QPainter& painter, const QTextBlock& block, QPointF origin,
                  const std::vector<doc::TabStop>& leader_tabs, double tab_origin) {
     const QTextLayout* layout = block.layout();
     const QString text = block.text();
-    const QPointF origin = layout->position();
     for (int l = 0; l < layout->lineCount(); ++l) {
         const QTextLine line = layout->lineAt(l);
         for (int i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {
@@ -290,7 +289,8 @@ void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRect
         const QRectF rect = layout->blockBoundingRect(block);
         if (!rect.intersects(clip)) continue;
         if (!decoration.leader_tabs.empty()) {
-            DrawLeaders(painter, block, decoration.leader_tabs, decoration.tab_origin);
+            DrawLeaders(painter, block, rect.topLeft(), decoration.leader_tabs,
+                        decoration.tab_origin);
         }
 
         const auto& b = decoration.borders;
@@ -323,8 +323,11 @@ std::optional<std::string> FieldAtPoint(const BuiltDocument& built, QPointF poin
         const int in_block = candidate - block.position();
         const QTextLine line = layout->lineForTextPosition(in_block);
         if (!line.isValid()) continue;
-        const double x1 = layout->position().x() + line.cursorToX(in_block);
-        const double x2 = layout->position().x() + line.cursorToX(in_block + 1);
+        // Blocks in table cells have their layout's position relative to the cell; the
+        // bounding rectangle is where the block really is.
+        const double left = document.documentLayout()->blockBoundingRect(block).left();
+        const double x1 = left + line.cursorToX(in_block);
+        const double x2 = left + line.cursorToX(in_block + 1);
         if (point.x() < std::min(x1, x2) - 1 || point.x() > std::max(x1, x2) + 1) continue;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

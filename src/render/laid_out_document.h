@@ -43,6 +43,8 @@ class LaidOutDocument {
 
     // The laid-out body (layout coordinates: page n starts at n × BodyRect().height()).
     const QTextDocument& Body() const { return *body_.document; }
+    // x of the body's text area in its layout (room for tables reaching into the margin).
+    double BodyExtension() const { return body_.left_extension; }
     // The header and footer shown on page `index`, with their top left corner on the page;
     // null when the page has none.
     struct Placed {

@@ -116,7 +116,23 @@ class Builder {
         bool fresh_after_table = false;
         double pending_space = 0;  // space after the previous paragraph, in twips
         double extension = 0;      // room left of the text area for tables reaching into it
+        // Set while the cursor stands in a cell's first block: receives that block's
+        // character format.
+        QTextCharFormat* cell_start_format = nullptr;
     };
+
+    void SetFreshBlock(Container& container, const QTextBlockFormat& format,
+                       const QTextCharFormat& char_format) {
+        container.cursor.setBlockFormat(format);
+        if (container.cell_start_format != nullptr) {
+            *container.cell_start_format = char_format;
+            container.cell_start_format = nullptr;
+        } else {
+            container.cursor.setBlockCharFormat(char_format);
+        }
+        container.fresh = false;
+        container.fresh_after_table = false;
+    }
 
     void BuildBlocks(Container& container, const std::vector<doc::Block>& blocks, int depth) {
         for (const auto& block : blocks) {
@@ -130,13 +146,17 @@ class Builder {
 
     // The block left empty after a table at the end of a container takes no room.
     void Finish(Container& container) {
-        if (!container.fresh || !container.fresh_after_table) return;
+        if (container.fresh && container.fresh_after_table) Flatten(container);
+    }
+
+    // Qt keeps a block before and after every table; one that holds no paragraph of the
+    // document takes no room.
+    void Flatten(Container& container) {
         QTextBlockFormat format;
         format.setLineHeight(0, QTextBlockFormat::FixedHeight);
         QTextCharFormat tiny;
         tiny.setFontPointSize(1);
-        container.cursor.setBlockFormat(format);
-        container.cursor.setBlockCharFormat(tiny);
+        SetFreshBlock(container, format, tiny);
     }
 
     QTextCharFormat CharFormat(const doc::CharFormat& f) {
@@ -254,10 +274,7 @@ class Builder {
     void OpenBlock(Container& container, const QTextBlockFormat& format,
                    const QTextCharFormat& char_format) {
         if (container.fresh) {
-            container.cursor.setBlockFormat(format);
-            container.cursor.setBlockCharFormat(char_format);
-            container.fresh = false;
-            container.fresh_after_table = false;
+            SetFreshBlock(container, format, char_format);
         } else {
             container.cursor.insertBlock(format, char_format);
         }
@@ -492,9 +509,7 @@ class Builder {
             ++header_rows;
         if (header_rows < rows) format.setHeaderRowCount(header_rows);
 
-        if (!container.fresh) {
-            container.cursor.insertBlock();
-        }
+        if (container.fresh) Flatten(container);
         QTextTable* qt_table = container.cursor.insertTable(rows, columns, format);
         for (const auto& place : places) {
             if (place.row_span > 1 || place.column_span > 1) {
@@ -586,9 +601,12 @@ class Builder {
                 format.setVerticalAlignment(QTextCharFormat::AlignBottom);
                 break;
         }
-        // The cell's format lives on the character that opens its first block: set it after
-        // the content, which sets that block's character format as well.
+        // The cell's format (with its spans) lives on the character that opens its first
+        // block, which is also that block's character format: the first paragraph's character
+        // format goes into the cell's format instead of replacing it.
+        QTextCharFormat first_char_format;
         Container inner{cell.firstCursorPosition(), true, false};
+        inner.cell_start_format = &first_char_format;
         BuildBlocks(inner, place.cell->blocks, depth + 1);
         if (inner.pending_space > 0 && !inner.fresh) {
             QTextBlockFormat last = inner.cursor.blockFormat();
@@ -596,6 +614,7 @@ class Builder {
             inner.cursor.setBlockFormat(last);
         }
         Finish(inner);
+        format.merge(first_char_format);
         cell.setFormat(format);
     }
 
