@@ -52,6 +52,7 @@ constexpr std::string_view kSkipped[] = {
     "mmathPr",   "xmlnstbl",
     "pgdsctbl",  "listpicture",
     "fldtype",   "expandedcolortbl",
+    "defpap",
 };
 
 const std::unordered_map<std::string_view, KeywordInfo>& KeywordTable() {
@@ -101,7 +102,6 @@ const std::unordered_map<std::string_view, KeywordInfo>& KeywordTable() {
             {"listtext", D(Kw::kListText)},
             {"pntext", D(Kw::kListText)},
             {"defchp", D(Kw::kDefChp)},
-            {"defpap", D(Kw::kDefPap)},
 
             {"s", W(Kw::kStyle)},
             {"cs", D(Kw::kCharStyle)},

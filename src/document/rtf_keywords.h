@@ -36,7 +36,6 @@ enum class Kw : uint8_t {
     kFooterFirst,
     kListText,
     kDefChp,
-    kDefPap,
     kSkip,
     // styles
     kStyle,

@@ -33,7 +33,6 @@ enum class Dest : uint8_t {
     kListText,
     kPict,
     kDefChp,
-    kDefPap,
 };
 
 // Limits against crafted input; real documents stay far below them.
@@ -45,11 +44,11 @@ constexpr int32_t kMaxFontSize = 3276;
 constexpr int32_t kMaxUnicodeSkip = 255;
 constexpr int kNoColor = -1;
 
-// RTF's defaults for a document that states no page setup: US Letter, 1.25" / 1" margins.
+// The page of a document that states no page setup: US Letter with margins of one inch, as
+// word processors lay such documents out.
 constexpr Twips kRtfPaperWidth = 12240;
 constexpr Twips kRtfPaperHeight = 15840;
-constexpr Twips kRtfMarginSide = 1800;
-constexpr Twips kRtfMarginTopBottom = 1440;
+constexpr Twips kRtfMargin = 1440;
 
 struct CharProps {
     int32_t font = -1;  // font number; -1: the default font
@@ -302,7 +301,6 @@ class RtfReader {
     bool style_ignored_ = false;
 
     CharProps plain_defaults_;
-    ParaProps pard_defaults_;
     CharProps format_props_;
     CharFormat format_;
     bool format_valid_ = false;
@@ -344,8 +342,7 @@ class RtfReader {
 Document RtfReader::Read() {
     page_.paper_width = kRtfPaperWidth;
     page_.paper_height = kRtfPaperHeight;
-    page_.margin_left = page_.margin_right = kRtfMarginSide;
-    page_.margin_top = page_.margin_bottom = kRtfMarginTopBottom;
+    page_.margin_left = page_.margin_right = page_.margin_top = page_.margin_bottom = kRtfMargin;
     stack_.emplace_back();
     row_defs_.emplace_back();
     sinks_.push_back(Sink{PartBuilder(Part{}), {}, 0, {}, {}, false, {}});
@@ -487,9 +484,6 @@ void RtfReader::EndDestination(const GroupState& popped) {
         case Dest::kDefChp:
             plain_defaults_ = popped.chr;
             format_valid_ = false;
-            break;
-        case Dest::kDefPap:
-            pard_defaults_ = popped.para;
             break;
         default:
             break;
@@ -665,10 +659,6 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
             s.dest = Dest::kDefChp;
             s.chr = CharProps{};
             break;
-        case Kw::kDefPap:
-            s.dest = Dest::kDefPap;
-            s.para = ParaProps{};
-            break;
         case Kw::kCharStyle:
             if (s.dest == Dest::kStyleEntry) {
                 style_number_ = param;
@@ -818,7 +808,9 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
 
         // paragraph format
         case Kw::kPard:
-            p = pard_defaults_;
+            // Word also states default paragraph properties (\defpap), but word processors
+            // lay out a paragraph after \pard without them; so does this reader.
+            p = ParaProps{};
             break;
         case Kw::kAlignLeft:
             p.alignment = Alignment::kLeft;
@@ -1240,7 +1232,6 @@ void RtfReader::OnText(std::string_view raw) {
         case Dest::kStyleSheet:
         case Dest::kStyleEntry:
         case Dest::kDefChp:
-        case Dest::kDefPap:
             return;
         default:
             break;

@@ -142,6 +142,10 @@ TEST(RtfReader, ParagraphFormats) {
     EXPECT_TRUE(box.top.style == BorderStyle::kDotted && box.left.style == BorderStyle::kDotted &&
                 box.bottom.style == BorderStyle::kDotted &&
                 box.right.style == BorderStyle::kDotted);
+
+    // Word's default paragraph properties do not reach a paragraph after \pard.
+    Document word = ReadSnippet(R"({\*\defpap\sa200\sl276\slmult1}\pard\plain x\par)");
+    EXPECT_EQ(FirstParagraph(word).format, ParagraphFormat{});
 }
 
 TEST(RtfReader, ListLabelsBelongToTheirParagraph) {
@@ -160,7 +164,7 @@ TEST(RtfReader, ListLabelsBelongToTheirParagraph) {
 TEST(RtfReader, PageSetupAndSections) {
     Document defaults = ReadRtf(R"({\rtf1\ansi x})");
     EXPECT_EQ(defaults.page.paper_width, 12240);
-    EXPECT_EQ(defaults.page.margin_left, 1800);
+    EXPECT_EQ(defaults.page.margin_left, 1440);
 
     Document document =
         ReadRtf(R"({\rtf1\ansi\paperw16838\paperh11906\margl1000\margr1100\margt1200\margb1300)"
