@@ -111,7 +111,8 @@ int RunExport(const Args& args) {
         PrintError("Keine Zeugnisdateien (*.qb6, *.qb5) gefunden");
         return kExitRefused;
     }
-    if (batch && !output.empty()) {
+    // Several report files, or an output ending in "/", name a folder, made when missing.
+    if (!output.empty() && output != "-" && (batch || output.back() == '/')) {
         std::error_code error;
         fs::create_directories(output, error);
         if (!fs::is_directory(output, error)) {

@@ -85,6 +85,9 @@ TEST_F(ReportCommandsTest, ExportWritesTheGradeFileWhereAsked) {
     EXPECT_EQ(outcome.out, xml);
     outcome = Run("export in/7b.qb6 -o eigene.xml");
     EXPECT_EQ(scratch_.Read("eigene.xml"), xml);
+    // An output ending in "/" is a folder, made when missing.
+    EXPECT_EQ(Run("export in/7b.qb6 -o neu/").exit_code, 0);
+    EXPECT_EQ(scratch_.Read("neu/Zeugnisdaten 2024-2025-2_7b.xml"), xml);
 }
 
 TEST_F(ReportCommandsTest, ExportOfAFolderWritesOneFilePerReportFile) {
