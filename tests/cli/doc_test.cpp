@@ -1,0 +1,89 @@
+// qb6 doc as a process: the JSON of a stored document, the merged texts, the body text and the
+// exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome Doc(const std::string& arguments) {
+    std::string err_path = ::testing::TempDir() + "qb6_doc_stderr.txt";
+    std::string command =
+        "'" + std::string(QB6_TOOL) + "' doc " + arguments + " 2>'" + err_path + "'";
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(err_path);
+    outcome.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return outcome;
+}
+
+const std::string kReportCard =
+    "'" + std::string(QB6_SOURCE_DIR) + "/tests/document/data/libreoffice/zeugnis.rtf'";
+
+TEST(DocCommand, PrintsFormVariablesAndFieldsAsJson) {
+    Outcome outcome = Doc(kReportCard);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    nlohmann::json json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json["form"], "rtf");
+    EXPECT_EQ(json["variables"]["hg"], "logo.bmp;100;200;500;300");
+    EXPECT_EQ(json["variables"]["title"], "Halbjahreszeugnis");
+    ASSERT_EQ(json["fields"].size(), 9u);
+    // Header and footer, stored after the body, come first.
+    EXPECT_EQ(json["fields"][0], nlohmann::json({"Schuljahr@zeugnis", "2025/26"}));
+    EXPECT_EQ(json["fields"][1], nlohmann::json({"Vorname Name", "Jörg Müller"}));
+    EXPECT_EQ(json["fields"][5], nlohmann::json({"Note_Sport@zeugnis", ""}));
+}
+
+TEST(DocCommand, MergedShowsTheTextsAfterThePrintMerge) {
+    Outcome outcome = Doc("--merged " + kReportCard);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    nlohmann::json fields = nlohmann::json::parse(outcome.out)["fields"];
+    EXPECT_EQ(fields[4], nlohmann::json({"Note_Englisch@zeugnis", "teilgenommen"}));
+    EXPECT_EQ(fields[5], nlohmann::json({"Note_Sport@zeugnis", "---"}));
+    EXPECT_EQ(fields[6], nlohmann::json({"FTG@zeugnis", "3"}));
+}
+
+TEST(DocCommand, TextPrintsTheBodyOneParagraphPerLine) {
+    Outcome outcome = Doc("--text " + kReportCard);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.starts_with("Halbjahreszeugnis\nfür Jörg Müller, Klasse 7b\nFach\n"))
+        << outcome.out;
+}
+
+TEST(DocCommand, RefusesUnreadableDocumentsAndWrongCalls) {
+    std::string broken = ::testing::TempDir() + "qb6_doc_broken.rtf";
+    std::ofstream(broken) << "{\\rtf1 {\\pict\\bin999 x}}";
+    Outcome unreadable = Doc("'" + broken + "'");
+    EXPECT_EQ(unreadable.exit_code, 1);
+    EXPECT_NE(unreadable.err.find("Datenbankfehler: RTF: "), std::string::npos) << unreadable.err;
+    EXPECT_TRUE(unreadable.out.empty());
+
+    Outcome missing = Doc("'" + ::testing::TempDir() + "gibt-es-nicht.rtf'");
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("gibt-es-nicht.rtf"), std::string::npos) << missing.err;
+
+    Outcome folder = Doc("'" + ::testing::TempDir() + "'");
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_NE(folder.err.find("Datei kann nicht ge"), std::string::npos) << folder.err;
+
+    EXPECT_EQ(Doc("").exit_code, 2);
+    EXPECT_EQ(Doc("--unbekannt " + kReportCard).exit_code, 2);
+}
+
+}  // namespace
