@@ -1,0 +1,28 @@
+#pragma once
+// " Infos zum Programm": name, version, legal notice and the link to the maker's web page.
+
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+
+namespace qb6::app {
+
+// The maker's web page: the setting MakerWebPage (environment QB6_MAKER_WEB_PAGE or the
+// program's settings), with the maker's address as its default.
+QUrl MakerWebPage();
+
+class TfrmKVPInfoFRM : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmKVPInfoFRM(QWidget* parent, const QString& title, const QString& version,
+                   const QString& legal_notice);
+
+  private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void lbInternetClick();
+
+    QLabel* lbInternet;
+};
+
+}  // namespace qb6::app

@@ -1,0 +1,76 @@
+// qb6viewer: the desktop viewer of report files.
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/kv_prog.h"
+#include "app/main_window.h"
+#include "app/program_icon.h"
+#include "app/splash_window.h"
+#include "app/task_dialog.h"
+#include "base/product_info.h"
+#include "render/fonts.h"
+
+namespace {
+
+// Qt's own dialogs (file, print, message boxes) in German.
+void InstallGermanTranslations(QApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const qb6::app::CommandLine command_line = qb6::app::ParseCommandLine(arguments);
+    if (command_line.action != qb6::app::CommandLine::Action::Run) {
+        const bool error = command_line.action == qb6::app::CommandLine::Action::Error;
+        std::fputs(command_line.output.toLocal8Bit().constData(), error ? stderr : stdout);
+        return error ? 2 : 0;
+    }
+
+    qb6::app::TKVProg& program = qb6::app::KVProg();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qb6viewer"));
+    QApplication::setOrganizationName(QString::fromUtf8(qb6::kCompanyName));
+    QApplication::setApplicationVersion(program.ProductVersion);
+    QApplication::setApplicationDisplayName(QStringLiteral("KVS QB6 Viewer"));
+    QApplication::setDesktopFileName(QStringLiteral("qb6viewer"));
+    QApplication::setWindowIcon(qb6::app::ProgramIcon());
+    InstallGermanTranslations(app);
+    qb6::render::InstallFontSubstitutions();
+
+    auto* splash = new qb6::app::TKVSplashFRM(QApplication::applicationDisplayName());
+    splash->ShowNow();
+    std::unique_ptr<qb6::app::TfrmMain> window;
+    try {
+        window = std::make_unique<qb6::app::TfrmMain>();
+    } catch (const std::exception& error) {
+        splash->close();
+        std::fprintf(stderr, "qb6viewer: %s\n", error.what());
+        return 1;
+    }
+    window->show();
+    splash->close();
+
+    if (!command_line.file.isEmpty()) {
+        const QString file = QDir::current().absoluteFilePath(command_line.file);
+        QTimer::singleShot(0, window.get(), [&window, file] { window->OpenChosenFile(file); });
+    }
+    const int result = QApplication::exec();
+    window.reset();
+    return result;
+}

@@ -1,0 +1,182 @@
+#include "app/page_view.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "render/page_output.h"
+
+namespace qb6::app {
+
+namespace {
+
+constexpr double kMinZoomPercent = 10;
+constexpr double kMaxZoomPercent = 500;
+
+}  // namespace
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    QPalette grey = viewport()->palette();
+    grey.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    viewport()->setPalette(grey);
+}
+
+PageView::~PageView() = default;
+
+void PageView::LoadDocument(const doc::Document& document, const std::string& picture_folder) {
+    pages_.SetPictureFolder(picture_folder);
+    pages_.SetDocument(document);
+    verticalScrollBar()->setValue(0);
+    PagesChanged();
+}
+
+void PageView::Clear() {
+    pages_.SetPictureFolder({});
+    pages_.Clear();
+    verticalScrollBar()->setValue(0);
+    PagesChanged();
+}
+
+void PageView::SetMarkersShown(bool shown) {
+    pages_.SetMarkersShown(shown);
+    PagesChanged();
+}
+
+void PageView::MergeFields(const doc::MergeCallback& callback) {
+    pages_.RunMergePass(callback);
+    PagesChanged();
+}
+
+void PageView::SetZoom(render::ZoomMode mode, double percent) {
+    zoom_mode_ = mode;
+    zoom_percent_ = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
+    PagesChanged();
+}
+
+double PageView::Scale() const {
+    return render::ZoomScale(zoom_mode_, zoom_percent_, pages_.PageSizeTwips(),
+                             QSizeF(viewport()->size()));
+}
+
+std::vector<QRectF> PageView::PageRects() const {
+    const QSizeF page = pages_.PageSize(render::kScreenDpi * Scale());
+    std::vector<QRectF> rects = render::PlacePages(
+        PageCount(), page,
+        std::max<double>(viewport()->width(), page.width() + 2 * render::kPageGap));
+    for (QRectF& rect : rects) {
+        rect.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    }
+    return rects;
+}
+
+void PageView::PagesChanged() {
+    const QSizeF page = pages_.PageSize(render::kScreenDpi * Scale());
+    const int height = static_cast<int>(std::ceil(render::PagesHeight(PageCount(), page)));
+    const int width = static_cast<int>(std::ceil(page.width() + 2 * render::kPageGap));
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(20);
+    viewport()->update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    PagesChanged();
+}
+
+void PageView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    const double dpi = render::kScreenDpi * Scale();
+    const std::vector<QRectF> rects = PageRects();
+    for (size_t index = 0; index < rects.size(); ++index) {
+        const QRectF& area = rects[index];
+        if (!area.intersects(event->rect())) continue;
+        painter.fillRect(area.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        painter.fillRect(area, Qt::white);
+        painter.save();
+        painter.setClipRect(area);
+        painter.translate(area.topLeft());
+        pages_.Paint(painter, static_cast<int>(index), dpi, dpi);
+        painter.restore();
+    }
+}
+
+QString PageView::FieldAt(const QPoint& viewport_point) const {
+    const std::vector<QRectF> rects = PageRects();
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (!rects[index].contains(viewport_point)) continue;
+        const std::optional<std::string> name = pages_.FieldAt(
+            static_cast<int>(index), QPointF(viewport_point) - rects[index].topLeft(),
+            render::kScreenDpi * Scale());
+        return name ? QString::fromStdString(*name) : QString();
+    }
+    return {};
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event) {
+    const QString field = FieldAt(event->position().toPoint());
+    if (field != field_under_mouse_) {
+        field_under_mouse_ = field;
+        emit MouseOverField(field);
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PageView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const double percent = std::round(Scale() * 100);
+        SetZoom(render::ZoomMode::kPercent, percent + (event->angleDelta().y() > 0 ? 10 : -10));
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void PageView::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+        case Qt::Key_PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case Qt::Key_PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case Qt::Key_Down:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_Up:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Home:
+            bar->setValue(bar->minimum());
+            break;
+        case Qt::Key_End:
+            bar->setValue(bar->maximum());
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void PageView::Print(QPrinter& printer, int from, int to) const {
+    if (!render::PrintPages(pages_, printer, from, to)) {
+        throw std::runtime_error("Der Drucker konnte nicht gestartet werden.");
+    }
+}
+
+}  // namespace qb6::app

@@ -1,0 +1,75 @@
+#pragma once
+// The document view of the main window: the pages of the shown report document, placed one
+// below the other at a zoom, with field markers, the field under the mouse and printing. The
+// shown document is the view's own copy: the merge pass before printing changes it, never the
+// stored report.
+
+#include <QAbstractScrollArea>
+#include <string>
+#include <vector>
+
+#include "document/merge_pass.h"
+#include "document/model.h"
+#include "render/page_view.h"
+#include "render/zoom.h"
+
+class QPrinter;
+
+namespace qb6::app {
+
+class PageView : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    explicit PageView(QWidget* parent = nullptr);
+    ~PageView() override;
+
+    // Shows `document`; `picture_folder` is where the watermark finds its picture file.
+    void LoadDocument(const doc::Document& document, const std::string& picture_folder);
+    // Shows an empty page.
+    void Clear();
+    const render::PageView& Pages() const { return pages_; }
+    int PageCount() const { return pages_.PageCount(); }
+
+    // "Zoom 100%" (kPercent), "Zoom Seitenbreite", "Zoom ganze Seite"; kept for the following
+    // documents.
+    void SetZoom(render::ZoomMode mode, double percent = 100);
+    render::ZoomMode ZoomMode() const { return zoom_mode_; }
+    // The scale in use: 1.0 shows a page at its real size on a 96-dpi screen.
+    double Scale() const;
+
+    void SetMarkersShown(bool shown);
+    bool MarkersShown() const { return pages_.MarkersShown(); }
+
+    // Hides the markers and runs the merge pass over the shown document.
+    void MergeFields(const doc::MergeCallback& callback);
+
+    // Prints pages `from`..`to` (1-based, inclusive; 0 for both: all). Throws when the printer
+    // cannot be started.
+    void Print(QPrinter& printer, int from = 0, int to = 0) const;
+
+    // The name of the merge field at a point of the viewport, empty when there is none.
+    QString FieldAt(const QPoint& viewport_point) const;
+
+  signals:
+    // The field under the mouse changed (empty: none).
+    void MouseOverField(const QString& name);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void PagesChanged();
+    // The page rectangles in viewport coordinates at the current scale.
+    std::vector<QRectF> PageRects() const;
+
+    render::PageView pages_;
+    render::ZoomMode zoom_mode_ = render::ZoomMode::kPageWidth;
+    double zoom_percent_ = 100;
+    QString field_under_mouse_;
+};
+
+}  // namespace qb6::app

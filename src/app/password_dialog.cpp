@@ -1,0 +1,102 @@
+#include "app/password_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/cp1252.h"
+#include "tables/session.h"
+
+namespace qb6::app {
+
+namespace {
+
+// Table passwords are 8-bit Windows-1252 text.
+std::string PasswordBytes(const QString& text) {
+    return Utf8ToCp1252(text.toStdString());
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session)
+    : QDialog(parent), session_(session) {
+    setObjectName(QStringLiteral("PasswordDialog"));
+    setWindowTitle(QStringLiteral("Passwort eingeben"));
+
+    auto* group = new QGroupBox(QStringLiteral("Passwort"), this);
+    edit_ = new QLineEdit(group);
+    edit_->setObjectName(QStringLiteral("Password"));
+    edit_->setEchoMode(QLineEdit::Password);
+    auto* group_layout = new QVBoxLayout(group);
+    group_layout->addWidget(edit_);
+
+    ok_ = AddButton(this, "btOK", QStringLiteral("&OK"));
+    ok_->setDefault(true);
+    auto* cancel = AddButton(this, "btCancel", QStringLiteral("Abbrechen"));
+    add_ = AddButton(this, "btAdd", QStringLiteral("Hinzu&fügen"));
+    remove_ = AddButton(this, "btRemove", QStringLiteral("Ent&fernen"));
+    auto* remove_all = AddButton(this, "btRemoveAll", QStringLiteral("&Alle entfernen"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(group, 0, 0, 3, 1);
+    layout->addWidget(add_, 0, 1);
+    layout->addWidget(remove_, 1, 1);
+    layout->addWidget(remove_all, 2, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(ok_);
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom, 3, 0, 1, 2);
+
+    connect(edit_, &QLineEdit::textChanged, this, &PasswordDialog::UpdateButtons);
+    connect(ok_, &QPushButton::clicked, this, &PasswordDialog::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(add_, &QPushButton::clicked, this, &PasswordDialog::AddTyped);
+    connect(remove_, &QPushButton::clicked, this, &PasswordDialog::RemoveTyped);
+    connect(remove_all, &QPushButton::clicked, this, &PasswordDialog::RemoveAll);
+    UpdateButtons();
+}
+
+bool PasswordDialog::Ask(QWidget* parent, tables::Session& session) {
+    PasswordDialog dialog(parent, session);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PasswordDialog::UpdateButtons() {
+    const bool typed = !edit_->text().isEmpty();
+    ok_->setEnabled(typed || added_);
+    add_->setEnabled(typed);
+    remove_->setEnabled(typed);
+}
+
+void PasswordDialog::AddTyped() {
+    session_.AddPassword(PasswordBytes(edit_->text()));
+    added_ = true;
+    edit_->clear();
+    UpdateButtons();
+}
+
+void PasswordDialog::RemoveTyped() {
+    session_.RemovePassword(PasswordBytes(edit_->text()));
+}
+
+void PasswordDialog::RemoveAll() {
+    session_.RemoveAllPasswords();
+}
+
+void PasswordDialog::Confirm() {
+    session_.AddPassword(PasswordBytes(edit_->text()));
+    accept();
+}
+
+}  // namespace qb6::app

@@ -1,0 +1,55 @@
+#include "app/task_dialog.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "app/kv_prog.h"
+
+namespace qb6::app {
+
+void ShowTaskDialog(QWidget* parent, const QString& title, const QString& instruction,
+                    const QString& content, TaskIcon icon) {
+    QMessageBox box(icon == TaskIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    title, QString(), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("TaskDialog"));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p style=\"font-size:large; font-weight:bold; color:#003399\">") +
+                instruction.toHtmlEscaped() + QStringLiteral("</p><p>") + content +
+                QStringLiteral("</p>"));
+    box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorDisplay"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, KVProg().ProductName, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("Question"));
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+BusyCursor::BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace qb6::app
