@@ -162,10 +162,11 @@ std::string TableImpl::BlobValue(const FieldDef& def) const {
     if (!blob_) throw MakeEngineError(kBlobBuffersCorrupt, name_);
     const uint32_t physical = order_[pos_];
     const auto reread = [&]() {
-        const std::vector<uint8_t> fresh =
+        // From the file, not from the records read at opening: another writer may have
+        // stored the value since.
+        std::vector<uint8_t> plain =
             ReadExactly(*data_, data_start_ + uint64_t(physical) * header_.record_size,
                         header_.record_size, name_);
-        std::vector<uint8_t> plain = fresh;
         if (password_) password_->DecryptBuffer(plain.data(), plain.size());
         if (plain[0] == 1 || DecodeFixed32(plain.data() + 5) != DecodeFixed32(record + 5))
             throw MakeEngineError(kRecordChanged, name_);
