@@ -1,0 +1,342 @@
+#pragma once
+// The RTF reader's state machine: group states, tables of fonts, colours and styles, and the
+// assembly of parts. Shared by rtf_reader.cpp (groups, destinations, text) and rtf_words.cpp
+// (the formatting control words); not for use elsewhere.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "document/field_instruction.h"
+#include "document/model.h"
+#include "document/part_builder.h"
+#include "document/rtf_keywords.h"
+#include "document/rtf_lexer.h"
+
+namespace qb6::doc::rtf {
+
+// Where the text of a group goes.
+enum class Dest : uint8_t {
+    kText,  // the document part of the group
+    kIgnore,
+    kFontTable,
+    kColorTable,
+    kStyleSheet,
+    kStyleEntry,
+    kInfoText,
+    kPropName,
+    kStaticVal,
+    kFieldInst,
+    kFieldParam,
+    kPageFieldResult,
+    kListText,
+    kPict,
+    kDefChp,
+};
+
+// Limits against crafted input; real documents stay far below them.
+constexpr size_t kMaxTabStops = 64;
+constexpr size_t kMaxCellsPerRow = 256;
+constexpr size_t kMaxStyleWords = 512;
+constexpr int kMaxStyleChain = 8;
+constexpr int32_t kMaxFontSize = 3276;
+constexpr int32_t kMaxUnicodeSkip = 255;
+constexpr int kNoColor = -1;
+
+// The page of a document that states no page setup: US Letter with margins of one inch, as
+// word processors lay such documents out.
+constexpr Twips kRtfPaperWidth = 12240;
+constexpr Twips kRtfPaperHeight = 15840;
+constexpr Twips kRtfMargin = 1440;
+
+struct CharProps {
+    int32_t font = -1;  // font number; -1: the default font
+    int32_t size = 24;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool double_strike = false;
+    bool hidden = false;
+    bool caps = false;
+    bool small_caps = false;
+    Underline underline = Underline::kNone;
+    VerticalPosition vertical = VerticalPosition::kBaseline;
+    int32_t color = kNoColor;
+    int32_t highlight = 0;
+    int32_t background = kNoColor;
+    bool operator==(const CharProps&) const = default;
+};
+
+struct ParaProps {
+    Alignment alignment = Alignment::kLeft;
+    Twips left = 0;
+    Twips right = 0;
+    Twips first = 0;
+    Twips before = 0;
+    Twips after = 0;
+    int32_t line = 0;
+    bool line_multiple = false;
+    std::vector<TabStop> tabs;
+    Borders borders;
+    int32_t shading = 0;  // hundredths of a percent of the foreground over the background
+    int32_t background = kNoColor;
+    int32_t foreground = kNoColor;
+    bool keep = false;
+    bool keep_next = false;
+    bool page_break_before = false;
+    bool in_table = false;
+    int32_t nest_level = 0;
+};
+
+struct GroupState {
+    Dest dest = Dest::kText;
+    int32_t uc = 1;
+    int32_t code_page = 1252;
+    int32_t sink = 0;
+    int32_t row_def = 0;
+    CharProps chr;
+    ParaProps para;
+};
+
+struct FontEntry {
+    std::string name;
+    int32_t charset = 0;
+};
+
+struct RecordedWord {
+    Kw kw;
+    int32_t value;
+    bool has_param;
+    int32_t param;
+};
+
+struct StyleEntry {
+    std::vector<RecordedWord> words;
+    int32_t based_on = -1;
+    std::vector<RecordedWord> flat;  // with the words of the styles it is based on
+    bool flattened = false;
+};
+
+struct RowDef {
+    RowFormat format;
+    std::vector<CellFormat> cells;
+};
+
+struct PendingCell {
+    CellFormat format;
+    int32_t shading = 0;
+    int32_t background = kNoColor;
+    int32_t foreground = kNoColor;
+};
+
+struct OpenField {
+    size_t depth;  // group depth of the field group
+    bool form;
+    int32_t sink;
+    std::string instruction;
+    std::string parameter;
+    std::string page_text;
+    bool result_started = false;
+    FieldInstruction parsed;
+    int32_t pairing = 0;
+};
+
+struct Sink {
+    PartBuilder builder;
+    std::string word;  // header, headerl, ... for headers and footers
+    int32_t section = 0;
+    std::string list_text;
+    CharFormat list_format;
+    bool finished = false;
+    Part part;  // once finished
+};
+
+enum class BorderTarget : uint8_t {
+    kNone,
+    kParaTop,
+    kParaLeft,
+    kParaBottom,
+    kParaRight,
+    kParaBox,
+    kCellTop,
+    kCellLeft,
+    kCellBottom,
+    kCellRight,
+    kRowTop,
+    kRowLeft,
+    kRowBottom,
+    kRowRight,
+    kRowInsideH,
+    kRowInsideV,
+};
+
+inline bool IsFormatWord(Kw kw) {
+    return kw >= Kw::kBold && kw <= Kw::kBorderSpace && kw != Kw::kPard && kw != Kw::kInTable &&
+           kw != Kw::kNestLevel;
+}
+
+inline Color Blend(Color background, Color foreground, int32_t shading) {
+    auto mix = [&](uint8_t b, uint8_t f) {
+        return static_cast<uint8_t>((b * (10000 - shading) + f * shading) / 10000);
+    };
+    return {mix(background.red, foreground.red), mix(background.green, foreground.green),
+            mix(background.blue, foreground.blue)};
+}
+
+// The value type of a user property's \proptype number.
+inline VariableType PropertyType(int32_t number) {
+    switch (number) {
+        case 3:
+            return VariableType::kInteger;
+        case 11:
+            return VariableType::kYesNo;
+        case 30:
+            return VariableType::kText;
+        case 64:
+            return VariableType::kDate;
+        default:
+            return VariableType::kUntyped;
+    }
+}
+
+inline int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+inline bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+class RtfReader {
+  public:
+    explicit RtfReader(std::string_view rtf) : lexer_(rtf) {}
+
+    Document Read();
+
+  private:
+    GroupState& state() { return stack_.back(); }
+    Sink& sink() { return sinks_[static_cast<size_t>(state().sink)]; }
+
+    void PushGroup();
+    void PopGroup();
+    void SkipGroup();
+    void EndDestination(const GroupState& popped);
+
+    void OnControlWord();
+    void OnControlSymbol(char symbol);
+    void OnDestination(const KeywordInfo& info, bool ignorable, bool fresh);
+    void OnWord(Kw kw, int32_t value, bool has_param, int32_t param);
+    void OnText(std::string_view raw);
+    void OnByte(uint8_t byte);
+
+    void Emit(std::string_view utf8);
+    void EmitCodePoint(char32_t code_point);
+    void EmitInline(InlineKind kind);
+
+    const CharFormat& CurrentFormat();
+    CharFormat MakeCharFormat(const CharProps& props) const;
+    std::optional<Color> ColorAt(int32_t index) const;
+    int32_t CodePageOfFont(int32_t font) const;
+    ParagraphFormat MakeParagraphFormat();
+    int TableLevel() const;
+    void EndParagraph();
+
+    void FontTableText(std::string_view raw);
+    void CommitFont();
+    void CommitColor();
+    void CommitStyle(const GroupState& popped);
+    void ApplyStyle(std::unordered_map<int32_t, StyleEntry>& styles, int32_t number);
+    const std::vector<RecordedWord>& Flatten(std::unordered_map<int32_t, StyleEntry>& styles,
+                                             int32_t number);
+    void AddVariable(const std::string& name, const std::string& value, VariableType type);
+
+    RowDef& CurrentRowDef() { return row_defs_[static_cast<size_t>(state().row_def)]; }
+    void NewRowDef();
+    void ApplyBorder(Kw kw, int32_t value, int32_t param);
+    template <typename Fn>
+    void ForEachTargetBorder(Fn fn);
+
+    void StartField(bool form);
+    void StartFieldResult();
+    void CloseField();
+    void EmitFieldMarker(OpenField& field, InlineKind kind);
+
+    void PictureText(std::string_view raw);
+    void FinishPicture(const GroupState& popped);
+
+    void StartSink(std::string_view word);
+    void FinishSink(int32_t index, const GroupState& at_end);
+    PageRange RangeOf(std::string_view word) const;
+
+    RtfLexer lexer_;
+    std::vector<GroupState> stack_;
+    bool fresh_ = false;      // no token yet in the current group
+    bool ignorable_ = false;  // \* seen: an unknown destination is skipped
+    size_t skip_ = 0;         // bytes or words still to skip after \uN
+    char32_t high_surrogate_ = 0;
+
+    int32_t document_code_page_ = 1252;
+    int32_t default_font_ = 0;
+    std::unordered_map<int32_t, FontEntry> fonts_;
+    int32_t font_number_ = 0;
+    bool font_pending_ = false;
+    std::string font_name_;
+    int32_t font_charset_ = 0;
+
+    std::vector<std::optional<Color>> colors_;
+    Color color_value_;
+    bool color_given_ = false;
+
+    std::unordered_map<int32_t, StyleEntry> para_styles_;
+    std::unordered_map<int32_t, StyleEntry> char_styles_;
+    StyleEntry style_;
+    int32_t style_number_ = 0;
+    bool style_is_char_ = false;
+    bool style_ignored_ = false;
+
+    CharProps plain_defaults_;
+    CharProps format_props_;
+    CharFormat format_;
+    bool format_valid_ = false;
+
+    std::vector<RowDef> row_defs_;
+    PendingCell pending_cell_;
+    BorderTarget border_target_ = BorderTarget::kNone;
+    TabKind tab_kind_ = TabKind::kLeft;
+    TabLeader tab_leader_ = TabLeader::kNone;
+
+    std::vector<Sink> sinks_;
+    std::vector<int32_t> header_sinks_;  // in storage order
+
+    std::vector<OpenField> fields_;
+    int32_t pairing_ = 0;
+    int32_t footnotes_ = 0;
+
+    Picture picture_;
+    int nibble_ = -1;
+
+    PageSetup page_;
+    int32_t section_ = 0;
+    bool section_break_pending_ = false;
+    bool section_break_page_ = true;
+
+    std::string info_name_;
+    std::string info_value_;
+    std::vector<InfoEntry> info_;
+    std::string prop_name_;
+    std::string prop_value_;
+    int32_t prop_type_ = 0;
+    std::vector<Variable> variables_;
+
+    std::string buffer_;
+};
+
+}  // namespace qb6::doc::rtf

@@ -1,0 +1,636 @@
+// The formatting control words of RTF: character, paragraph, border, table, page and
+// picture properties, special characters.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "document/code_pages.h"
+#include "document/rtf_reader_state.h"
+
+namespace qb6::doc::rtf {
+
+void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
+    GroupState& s = state();
+    CharProps& c = s.chr;
+    ParaProps& p = s.para;
+    bool on = !has_param || param != 0;
+    Twips twips = param;
+    switch (kw) {
+        // encoding
+        case Kw::kAnsi:
+            document_code_page_ = s.code_page = 1252;
+            break;
+        case Kw::kMac:
+            document_code_page_ = s.code_page = 10000;
+            break;
+        case Kw::kPc:
+            document_code_page_ = s.code_page = 437;
+            break;
+        case Kw::kPca:
+            document_code_page_ = s.code_page = 850;
+            break;
+        case Kw::kAnsiCpg:
+            if (IsSupportedCodePage(param)) document_code_page_ = s.code_page = param;
+            break;
+        case Kw::kUc:
+            s.uc = std::clamp(param, 0, kMaxUnicodeSkip);
+            break;
+        case Kw::kU: {
+            char32_t code = static_cast<char32_t>(param < 0 ? param + 65536 : param) & 0xFFFF;
+            EmitCodePoint(code);
+            skip_ = static_cast<size_t>(s.uc);
+            break;
+        }
+        case Kw::kPropType:
+            prop_type_ = param;
+            break;
+        case Kw::kDeff:
+            default_font_ = param;
+            format_valid_ = false;
+            break;
+        case Kw::kFontCharset:
+            if (s.dest == Dest::kFontTable) font_charset_ = param;
+            break;
+        case Kw::kRed:
+            color_value_.red = static_cast<uint8_t>(std::clamp(param, 0, 255));
+            color_given_ = true;
+            break;
+        case Kw::kGreen:
+            color_value_.green = static_cast<uint8_t>(std::clamp(param, 0, 255));
+            color_given_ = true;
+            break;
+        case Kw::kBlue:
+            color_value_.blue = static_cast<uint8_t>(std::clamp(param, 0, 255));
+            color_given_ = true;
+            break;
+
+        // character format
+        case Kw::kPlain:
+            c = plain_defaults_;
+            s.code_page = CodePageOfFont(c.font);
+            break;
+        case Kw::kBold:
+            c.bold = on;
+            break;
+        case Kw::kItalic:
+            c.italic = on;
+            break;
+        case Kw::kUnderline:
+            c.underline = on ? static_cast<Underline>(value) : Underline::kNone;
+            break;
+        case Kw::kUnderlineNone:
+            c.underline = Underline::kNone;
+            break;
+        case Kw::kStrike:
+            c.strike = on;
+            break;
+        case Kw::kDoubleStrike:
+            c.double_strike = on;
+            break;
+        case Kw::kFont:
+            if (s.dest == Dest::kFontTable) {
+                if (font_pending_) CommitFont();
+                font_number_ = param;
+                font_pending_ = true;
+                font_name_.clear();
+                font_charset_ = 0;
+            } else {
+                c.font = param;
+                s.code_page = CodePageOfFont(param);
+            }
+            break;
+        case Kw::kFontSize:
+            c.size = has_param && param > 0 ? std::min(param, kMaxFontSize) : 24;
+            break;
+        case Kw::kColor:
+            c.color = param;
+            break;
+        case Kw::kHighlight:
+            c.highlight = param;
+            break;
+        case Kw::kCharBackground:
+            c.background = param;
+            break;
+        case Kw::kSuper:
+            c.vertical = on ? VerticalPosition::kSuperscript : VerticalPosition::kBaseline;
+            break;
+        case Kw::kSub:
+            c.vertical = on ? VerticalPosition::kSubscript : VerticalPosition::kBaseline;
+            break;
+        case Kw::kNoSuperSub:
+            c.vertical = VerticalPosition::kBaseline;
+            break;
+        case Kw::kUp:
+            c.vertical = param > 0 ? VerticalPosition::kSuperscript : VerticalPosition::kBaseline;
+            break;
+        case Kw::kDown:
+            c.vertical = param > 0 ? VerticalPosition::kSubscript : VerticalPosition::kBaseline;
+            break;
+        case Kw::kHidden:
+            c.hidden = on;
+            break;
+        case Kw::kCaps:
+            c.caps = on;
+            break;
+        case Kw::kSmallCaps:
+            c.small_caps = on;
+            break;
+
+        // paragraph format
+        case Kw::kPard:
+            // Word also states default paragraph properties (\defpap), but word processors
+            // lay out a paragraph after \pard without them; so does this reader.
+            p = ParaProps{};
+            break;
+        case Kw::kAlignLeft:
+            p.alignment = Alignment::kLeft;
+            break;
+        case Kw::kAlignCenter:
+            p.alignment = Alignment::kCenter;
+            break;
+        case Kw::kAlignRight:
+            p.alignment = Alignment::kRight;
+            break;
+        case Kw::kAlignJustify:
+            p.alignment = Alignment::kJustify;
+            break;
+        case Kw::kLeftIndent:
+            p.left = twips;
+            break;
+        case Kw::kRightIndent:
+            p.right = twips;
+            break;
+        case Kw::kFirstIndent:
+            p.first = twips;
+            break;
+        case Kw::kSpaceBefore:
+            p.before = twips;
+            break;
+        case Kw::kSpaceAfter:
+            p.after = twips;
+            break;
+        case Kw::kLineSpacing:
+            p.line = param;
+            break;
+        case Kw::kLineMultiple:
+            p.line_multiple = on;
+            break;
+        case Kw::kKeep:
+            p.keep = on;
+            break;
+        case Kw::kKeepNext:
+            p.keep_next = on;
+            break;
+        case Kw::kPageBreakBefore:
+            p.page_break_before = on;
+            break;
+        case Kw::kInTable:
+            p.in_table = on;
+            break;
+        case Kw::kNestLevel:
+            p.nest_level = std::clamp(param, 0, kMaxTableDepth);
+            break;
+        case Kw::kTabPosition:
+        case Kw::kBarTab:
+            if (p.tabs.size() < kMaxTabStops)
+                p.tabs.push_back(
+                    {twips, kw == Kw::kBarTab ? TabKind::kBar : tab_kind_, tab_leader_});
+            tab_kind_ = TabKind::kLeft;
+            tab_leader_ = TabLeader::kNone;
+            break;
+        case Kw::kTabRight:
+            tab_kind_ = TabKind::kRight;
+            break;
+        case Kw::kTabCenter:
+            tab_kind_ = TabKind::kCenter;
+            break;
+        case Kw::kTabDecimal:
+            tab_kind_ = TabKind::kDecimal;
+            break;
+        case Kw::kLeaderDots:
+            tab_leader_ = TabLeader::kDots;
+            break;
+        case Kw::kLeaderMiddleDots:
+            tab_leader_ = TabLeader::kMiddleDots;
+            break;
+        case Kw::kLeaderHyphens:
+            tab_leader_ = TabLeader::kHyphens;
+            break;
+        case Kw::kLeaderUnderline:
+            tab_leader_ = TabLeader::kUnderline;
+            break;
+        case Kw::kLeaderThick:
+            tab_leader_ = TabLeader::kThick;
+            break;
+        case Kw::kLeaderEquals:
+            tab_leader_ = TabLeader::kEquals;
+            break;
+        case Kw::kParaShading:
+            p.shading = std::clamp(param, 0, 10000);
+            break;
+        case Kw::kParaBackground:
+            p.background = param;
+            break;
+        case Kw::kParaForeground:
+            p.foreground = param;
+            break;
+
+        // borders
+        case Kw::kBorderTop:
+            border_target_ = BorderTarget::kParaTop;
+            break;
+        case Kw::kBorderLeft:
+            border_target_ = BorderTarget::kParaLeft;
+            break;
+        case Kw::kBorderBottom:
+            border_target_ = BorderTarget::kParaBottom;
+            break;
+        case Kw::kBorderRight:
+            border_target_ = BorderTarget::kParaRight;
+            break;
+        case Kw::kBorderBox:
+            border_target_ = BorderTarget::kParaBox;
+            break;
+        case Kw::kBorderIgnored:
+            border_target_ = BorderTarget::kNone;
+            break;
+        case Kw::kCellBorderTop:
+            border_target_ = BorderTarget::kCellTop;
+            break;
+        case Kw::kCellBorderLeft:
+            border_target_ = BorderTarget::kCellLeft;
+            break;
+        case Kw::kCellBorderBottom:
+            border_target_ = BorderTarget::kCellBottom;
+            break;
+        case Kw::kCellBorderRight:
+            border_target_ = BorderTarget::kCellRight;
+            break;
+        case Kw::kRowBorderTop:
+            border_target_ = BorderTarget::kRowTop;
+            break;
+        case Kw::kRowBorderLeft:
+            border_target_ = BorderTarget::kRowLeft;
+            break;
+        case Kw::kRowBorderBottom:
+            border_target_ = BorderTarget::kRowBottom;
+            break;
+        case Kw::kRowBorderRight:
+            border_target_ = BorderTarget::kRowRight;
+            break;
+        case Kw::kRowBorderInsideH:
+            border_target_ = BorderTarget::kRowInsideH;
+            break;
+        case Kw::kRowBorderInsideV:
+            border_target_ = BorderTarget::kRowInsideV;
+            break;
+        case Kw::kBorderStyle:
+        case Kw::kBorderWidth:
+        case Kw::kBorderColor:
+        case Kw::kBorderSpace:
+            ApplyBorder(kw, value, param);
+            break;
+
+        // tables
+        case Kw::kRowDefaults:
+            NewRowDef();
+            break;
+        case Kw::kRowGap:
+            CurrentRowDef().format.gap = twips;
+            break;
+        case Kw::kRowLeft:
+            CurrentRowDef().format.left = twips;
+            break;
+        case Kw::kRowHeight:
+            CurrentRowDef().format.height = param == INT32_MIN ? INT32_MAX : std::abs(param);
+            CurrentRowDef().format.height_exact = param < 0;
+            break;
+        case Kw::kRowAlignLeft:
+            CurrentRowDef().format.alignment = Alignment::kLeft;
+            break;
+        case Kw::kRowAlignCenter:
+            CurrentRowDef().format.alignment = Alignment::kCenter;
+            break;
+        case Kw::kRowAlignRight:
+            CurrentRowDef().format.alignment = Alignment::kRight;
+            break;
+        case Kw::kRowHeader:
+            CurrentRowDef().format.header = on;
+            break;
+        case Kw::kRowKeep:
+            CurrentRowDef().format.keep_together = on;
+            break;
+        case Kw::kCellShading:
+            pending_cell_.shading = std::clamp(param, 0, 10000);
+            break;
+        case Kw::kCellBackground:
+            pending_cell_.background = param;
+            break;
+        case Kw::kCellForeground:
+            pending_cell_.foreground = param;
+            break;
+        case Kw::kCellNoShading:
+            pending_cell_.shading = 0;
+            pending_cell_.background = kNoColor;
+            break;
+        case Kw::kCellAlignTop:
+            pending_cell_.format.vertical_alignment = CellVerticalAlignment::kTop;
+            break;
+        case Kw::kCellAlignCenter:
+            pending_cell_.format.vertical_alignment = CellVerticalAlignment::kCenter;
+            break;
+        case Kw::kCellAlignBottom:
+            pending_cell_.format.vertical_alignment = CellVerticalAlignment::kBottom;
+            break;
+        case Kw::kCellMergeFirst:
+            pending_cell_.format.horizontal_merge = CellMerge::kFirst;
+            break;
+        case Kw::kCellMerge:
+            pending_cell_.format.horizontal_merge = CellMerge::kContinue;
+            break;
+        case Kw::kCellVMergeFirst:
+            pending_cell_.format.vertical_merge = CellMerge::kFirst;
+            break;
+        case Kw::kCellVMerge:
+            pending_cell_.format.vertical_merge = CellMerge::kContinue;
+            break;
+        case Kw::kCellX: {
+            PendingCell& cell = pending_cell_;
+            cell.format.right_boundary = twips;
+            if (cell.background != kNoColor || cell.shading > 0) {
+                Color background = ColorAt(cell.background).value_or(Color{255, 255, 255});
+                Color foreground = ColorAt(cell.foreground).value_or(Color{});
+                cell.format.shading = Blend(background, foreground, cell.shading);
+            }
+            RowDef& def = CurrentRowDef();
+            if (def.cells.size() < kMaxCellsPerRow) def.cells.push_back(cell.format);
+            pending_cell_ = PendingCell{};
+            break;
+        }
+        case Kw::kCell:
+        case Kw::kNestCell:
+            if (s.dest == Dest::kText)
+                sink().builder.EndCell(std::max(1, TableLevel()), MakeParagraphFormat());
+            break;
+        case Kw::kRow:
+        case Kw::kNestRow:
+            if (s.dest == Dest::kText) {
+                const RowDef& def = CurrentRowDef();
+                sink().builder.EndRow(std::max(1, TableLevel()), def.format, def.cells);
+            }
+            break;
+
+        // page and sections
+        case Kw::kPaperWidth:
+            if (twips > 0) page_.paper_width = twips;
+            break;
+        case Kw::kPaperHeight:
+            if (twips > 0) page_.paper_height = twips;
+            break;
+        case Kw::kMarginLeft:
+            page_.margin_left = twips;
+            break;
+        case Kw::kMarginRight:
+            page_.margin_right = twips;
+            break;
+        case Kw::kMarginTop:
+            page_.margin_top = twips;
+            break;
+        case Kw::kMarginBottom:
+            page_.margin_bottom = twips;
+            break;
+        case Kw::kSectPaperWidth:
+            if (section_ == 0 && twips > 0) page_.paper_width = twips;
+            break;
+        case Kw::kSectPaperHeight:
+            if (section_ == 0 && twips > 0) page_.paper_height = twips;
+            break;
+        case Kw::kSectMarginLeft:
+            if (section_ == 0) page_.margin_left = twips;
+            break;
+        case Kw::kSectMarginRight:
+            if (section_ == 0) page_.margin_right = twips;
+            break;
+        case Kw::kSectMarginTop:
+            if (section_ == 0) page_.margin_top = twips;
+            break;
+        case Kw::kSectMarginBottom:
+            if (section_ == 0) page_.margin_bottom = twips;
+            break;
+        case Kw::kHeaderY:
+            if (section_ == 0) page_.header_distance = twips;
+            break;
+        case Kw::kFooterY:
+            if (section_ == 0) page_.footer_distance = twips;
+            break;
+        case Kw::kLandscape:
+            page_.landscape = true;
+            break;
+        case Kw::kSectLandscape:
+            if (section_ == 0) page_.landscape = true;
+            break;
+        case Kw::kTitlePage:
+            if (section_ == 0) page_.title_page = on;
+            break;
+        case Kw::kFacingPages:
+            page_.facing_pages = true;
+            break;
+        case Kw::kSect:
+            if (s.dest == Dest::kText && s.sink == 0) {
+                EndParagraph();
+                ++section_;
+                section_break_pending_ = true;
+            }
+            break;
+        case Kw::kSectDefaults:
+        case Kw::kBreakPage:
+            section_break_page_ = true;
+            break;
+        case Kw::kBreakNone:
+            section_break_page_ = false;
+            break;
+
+        // special characters
+        case Kw::kPar:
+            if (s.dest == Dest::kText) EndParagraph();
+            break;
+        case Kw::kLine:
+            EmitInline(InlineKind::kLineBreak);
+            break;
+        case Kw::kTab:
+            if (s.dest == Dest::kText)
+                EmitInline(InlineKind::kTab);
+            else if (s.dest != Dest::kListText)
+                Emit("\t");
+            break;
+        case Kw::kPage:
+            EmitInline(InlineKind::kPageBreak);
+            break;
+        case Kw::kColumn:
+            EmitInline(InlineKind::kColumnBreak);
+            break;
+        case Kw::kChar:
+            EmitCodePoint(static_cast<char32_t>(value));
+            break;
+        case Kw::kFootnoteMark:
+            if (s.dest == Dest::kText) Emit(std::to_string(++footnotes_));
+            break;
+        case Kw::kPageNumberChar:
+            EmitInline(InlineKind::kPageNumber);
+            break;
+
+        // pictures
+        case Kw::kPng:
+            picture_.format = PictureFormat::kPng;
+            break;
+        case Kw::kJpeg:
+            picture_.format = PictureFormat::kJpeg;
+            break;
+        case Kw::kWmf:
+            picture_.format = PictureFormat::kWmf;
+            break;
+        case Kw::kEmf:
+            picture_.format = PictureFormat::kEmf;
+            break;
+        case Kw::kBmp:
+            picture_.format = PictureFormat::kBmp;
+            break;
+        case Kw::kOtherPictureFormat:
+            picture_.format = PictureFormat::kUnknown;
+            break;
+        case Kw::kPicWidth:
+            picture_.source_width = param;
+            break;
+        case Kw::kPicHeight:
+            picture_.source_height = param;
+            break;
+        case Kw::kPicGoalWidth:
+            picture_.goal_width = twips;
+            break;
+        case Kw::kPicGoalHeight:
+            picture_.goal_height = twips;
+            break;
+        case Kw::kPicScaleX:
+            picture_.scale_x = param;
+            break;
+        case Kw::kPicScaleY:
+            picture_.scale_y = param;
+            break;
+        case Kw::kCropLeft:
+            picture_.crop_left = twips;
+            break;
+        case Kw::kCropRight:
+            picture_.crop_right = twips;
+            break;
+        case Kw::kCropTop:
+            picture_.crop_top = twips;
+            break;
+        case Kw::kCropBottom:
+            picture_.crop_bottom = twips;
+            break;
+
+        case Kw::kStyle:
+            if (s.dest == Dest::kText) ApplyStyle(para_styles_, param);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and borders
+
+void RtfReader::NewRowDef() {
+    pending_cell_ = PendingCell{};
+    // A definition that no enclosing group refers to is reused in place.
+    int32_t& index = state().row_def;
+    bool shared = stack_.size() < 2 || stack_[stack_.size() - 2].row_def == index ||
+                  static_cast<size_t>(index) + 1 != row_defs_.size();
+    if (shared) {
+        row_defs_.emplace_back();
+        index = static_cast<int32_t>(row_defs_.size() - 1);
+    } else {
+        row_defs_[static_cast<size_t>(index)] = RowDef{};
+    }
+}
+
+template <typename Fn>
+void RtfReader::ForEachTargetBorder(Fn fn) {
+    ParaProps& p = state().para;
+    RowFormat& row = CurrentRowDef().format;
+    Borders& cell = pending_cell_.format.borders;
+    switch (border_target_) {
+        case BorderTarget::kNone:
+            break;
+        case BorderTarget::kParaTop:
+            fn(p.borders.top);
+            break;
+        case BorderTarget::kParaLeft:
+            fn(p.borders.left);
+            break;
+        case BorderTarget::kParaBottom:
+            fn(p.borders.bottom);
+            break;
+        case BorderTarget::kParaRight:
+            fn(p.borders.right);
+            break;
+        case BorderTarget::kParaBox:
+            fn(p.borders.top);
+            fn(p.borders.left);
+            fn(p.borders.bottom);
+            fn(p.borders.right);
+            break;
+        case BorderTarget::kCellTop:
+            fn(cell.top);
+            break;
+        case BorderTarget::kCellLeft:
+            fn(cell.left);
+            break;
+        case BorderTarget::kCellBottom:
+            fn(cell.bottom);
+            break;
+        case BorderTarget::kCellRight:
+            fn(cell.right);
+            break;
+        case BorderTarget::kRowTop:
+            fn(row.borders.top);
+            break;
+        case BorderTarget::kRowLeft:
+            fn(row.borders.left);
+            break;
+        case BorderTarget::kRowBottom:
+            fn(row.borders.bottom);
+            break;
+        case BorderTarget::kRowRight:
+            fn(row.borders.right);
+            break;
+        case BorderTarget::kRowInsideH:
+            fn(row.inside_horizontal);
+            break;
+        case BorderTarget::kRowInsideV:
+            fn(row.inside_vertical);
+            break;
+    }
+}
+
+void RtfReader::ApplyBorder(Kw kw, int32_t value, int32_t param) {
+    std::optional<Color> color = ColorAt(param);
+    ForEachTargetBorder([&](Border& border) {
+        switch (kw) {
+            case Kw::kBorderStyle:
+                border.style = static_cast<BorderStyle>(value);
+                break;
+            case Kw::kBorderWidth:
+                border.width = std::max(0, param);
+                break;
+            case Kw::kBorderColor:
+                border.color = color;
+                break;
+            default:
+                border.spacing = std::max(0, param);
+                break;
+        }
+    });
+}
+
+}  // namespace qb6::doc::rtf
