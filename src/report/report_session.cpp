@@ -60,6 +60,7 @@ void ReportSession::OpenTables(const std::string& folder, archive::ReportKind ki
         throw;
     }
     kind_ = kind;
+    table_folder_ = folder;
     ShowCurrentReport();
 }
 
@@ -67,6 +68,7 @@ void ReportSession::CloseTables() {
     reports_.reset();
     pupils_.reset();
     kind_.reset();
+    table_folder_.clear();
 }
 
 void ReportSession::Close() {

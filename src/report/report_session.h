@@ -71,6 +71,9 @@ class ReportSession {
     void Close();
 
     bool IsOpen() const { return reports_.has_value(); }
+    // The folder the open tables were read from (the work folder after Open): where the
+    // pictures named by a document's variables are looked for. Empty when no file is open.
+    const std::string& TableFolder() const { return table_folder_; }
     std::optional<archive::ReportKind> Kind() const { return kind_; }
 
     // Fills the records for the report table's current row, finds the pupil, builds the
@@ -121,6 +124,7 @@ class ReportSession {
     std::optional<tables::Table> pupils_;
     std::optional<tables::Table> reports_;
     std::optional<archive::ReportKind> kind_;
+    std::string table_folder_;
     std::vector<ReportSessionObserver*> observers_;
 
     TKVZeugnis zeugnis_;

@@ -57,6 +57,7 @@ TEST_F(ReportSessionTest, OpensTheSampleClassOnItsFirstReport) {
     archive::OpenResult result = session.Open(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6");
     ASSERT_TRUE(result.Opened()) << result.message;
     EXPECT_EQ(session.Kind(), archive::ReportKind::QB6);
+    EXPECT_EQ(session.TableFolder(), scratch_.Path("work"));
     EXPECT_EQ(session.PositionText(), "Zeugnis 1 von 24");
     EXPECT_EQ(session.StatusText(),
               " Zeugnis:  2. Halbjahr 2024/2025    Stufe: GE 7     Klasse: 7b    ZID: 501    "
@@ -266,6 +267,7 @@ TEST_F(ReportSessionTest, FailedOpenLeavesNoTableOpen) {
                       "QB6_Zeugnisse", samplegen::kArchivePassword);
     EXPECT_THROW(session.Open(scratch_.Path("only_pupils.qb6")), tables::EngineError);
     EXPECT_FALSE(session.IsOpen());
+    EXPECT_EQ(session.TableFolder(), "");
     session.ShowNext();
     EXPECT_FALSE(session.PriorButtonVisible());
     EXPECT_FALSE(session.NextButtonVisible());
