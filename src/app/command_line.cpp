@@ -29,13 +29,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
-        result.output = parser.helpText();
-        // The parser's own headings are English.
-        result.output.replace(QStringLiteral("Usage:"), QStringLiteral("Aufruf:"));
-        result.output.replace(QStringLiteral("<executable_name>"), QStringLiteral("qb6viewer"));
-        result.output.replace(QStringLiteral("[options]"), QStringLiteral("[Optionen]"));
-        result.output.replace(QStringLiteral("Options:"), QStringLiteral("Optionen:"));
-        result.output.replace(QStringLiteral("Arguments:"), QStringLiteral("Argumente:"));
+        // The parser's own headings are English, and its usage line names the running file.
+        QString text = parser.helpText();
+        text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+        text.replace(QStringLiteral("Options:"), QStringLiteral("Optionen:"));
+        text.replace(QStringLiteral("Arguments:"), QStringLiteral("Argumente:"));
+        result.output = QStringLiteral("Aufruf: qb6viewer [Optionen] [datei]\n") + text;
         return result;
     }
     if (parser.isSet(version)) {

@@ -12,6 +12,11 @@
 #include "base/product_info.h"
 #include "files/shortcut.h"
 
+// The resources of the static library qb6_app are registered on first use.
+static void InitAppResources() {
+    Q_INIT_RESOURCE(app);
+}
+
 namespace qb6::app {
 
 namespace {
@@ -25,6 +30,8 @@ void CenterOn(QWidget* window, const QWidget* over) {
 }
 
 QString FindRtfResource(const QString& name) {
+    static const bool registered = (InitAppResources(), true);
+    (void)registered;
     const QDir folder(QString::fromLatin1(kRtfResourceFolder));
     for (const QString& entry : folder.entryList(QDir::Files)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);

@@ -1,0 +1,263 @@
+// The program object's windows: wait notice, help, info, desktop shortcut dialogs, the
+// password prompt and the command line; screenshots of the windows for review.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/command_line.h"
+#include "app/kv_prog.h"
+#include "app/main_window.h"
+#include "app/page_view.h"
+#include "app/password_dialog.h"
+#include "app/rtf_view.h"
+#include "app_test_support.h"
+#include "scratch.h"
+#include "tables/session.h"
+
+namespace qb6::app {
+namespace {
+
+using testing::Child;
+using testing::DialogAnswerer;
+
+// Screenshots land in the build folder for a look by eye.
+void SaveScreenshot(QWidget* window, const char* name) {
+    const QString folder = QStringLiteral(QB6_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+TEST(WaitNotice, ShowingTwiceKeepsOneNoticeWithTheLastText) {
+    TKVProg& program = KVProg();
+    program.ShowWaitNotice(QStringLiteral("eins"));
+    QWidget* first = program.WaitNotice();
+    program.ShowWaitNotice(QStringLiteral("zwei"));
+    EXPECT_EQ(program.WaitNotice(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(program.WaitNotice()->Text(), QStringLiteral("zwei"));
+    program.CloseWaitNotice();
+    EXPECT_EQ(program.WaitNotice(), nullptr);
+    program.CloseWaitNotice();  // nothing shown: nothing happens
+}
+
+TEST(ProgramObject, ProductTextsAndProgramFolder) {
+    EXPECT_EQ(KVProg().ProductName, QStringLiteral("KVS QB6 Viewer"));
+    EXPECT_EQ(KVProg().ProductVersion, QStringLiteral("1.4"));
+    EXPECT_TRUE(TKVProg::ProgramFolder().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo::exists(TKVProg::ProgramFolder() + QStringLiteral("app_tests")));
+}
+
+TEST(HelpWindow, ShowsTheHelpTextAndAnswersOkForEscOnly) {
+    struct Case {
+        bool esc;  // Esc key, else the close box
+        bool result;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        QString caption, text;
+        QSize size;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            size = dialog->size();
+            text = Child<RtfView>(dialog, "eRTFText")->PlainText();
+            if (c.esc) {
+                SaveScreenshot(dialog, "help-window");
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(dialog, &esc);
+            } else {
+                dialog->close();
+            }
+        });
+        EXPECT_EQ(ShowRtfMessage(QStringLiteral("rft_hilfeqbviewer"), QStringLiteral(" Hilfe")),
+                  c.result);
+        EXPECT_EQ(caption, QStringLiteral(" Hilfe"));
+        EXPECT_EQ(size, QSize(560, 440));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("QB6 Viewer")));
+        EXPECT_TRUE(text.contains(QStringLiteral("QB6 und QB5")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Datei>Zeugnisdaten exportieren")));
+    }
+    EXPECT_THROW(ShowRtfMessage(QStringLiteral("RFT_Fehlt"), QString()), std::runtime_error);
+}
+
+TEST(HelpWindow, TextRewrapsAndCanBeSelectedAndCopied) {
+    DialogAnswerer answerer([&](QWidget* dialog) {
+        auto* view = Child<RtfView>(dialog, "eRTFText");
+        dialog->resize(560, 440);
+        QApplication::processEvents();
+        const int wide = view->verticalScrollBar()->maximum();
+        dialog->resize(200, 150);
+        QApplication::processEvents();
+        EXPECT_GE(dialog->width(), 200);
+        EXPECT_GT(view->verticalScrollBar()->maximum(), wide) << "narrow text is taller";
+        view->SelectAll();
+        EXPECT_TRUE(view->SelectedText().contains(QStringLiteral("KVS Notenwerk 6")));
+    });
+    ShowRtfMessage(QStringLiteral("RFT_HilfeQBViewer"), QStringLiteral(" Hilfe"));
+    EXPECT_EQ(answerer.Seen().size(), 1u);
+}
+
+TEST(InfoWindow, ShowsNameVersionNoticeAndTheWebPageHost) {
+    qputenv("QB6_MAKER_WEB_PAGE", "https://www.example.org");
+    QMap<QString, QString> labels;
+    DialogAnswerer answerer([&](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->objectName().isEmpty()) labels[label->objectName()] = label->text();
+        }
+        SaveScreenshot(dialog, "info-window");
+    });
+    KVProg().ShowInfo(QString());
+    qunsetenv("QB6_MAKER_WEB_PAGE");
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral(" Infos zum Programm"));
+    EXPECT_EQ(labels[QStringLiteral("Label2")], QStringLiteral("Tervan Software"));
+    EXPECT_EQ(labels[QStringLiteral("lbtitle")], QStringLiteral("KVS QB6 Viewer"));
+    EXPECT_EQ(labels[QStringLiteral("lbVersion")], QStringLiteral("Version 1.4"));
+    EXPECT_EQ(labels[QStringLiteral("lbInternet")], QStringLiteral("www.example.org"));
+    EXPECT_TRUE(labels[QStringLiteral("lbLegalNotice")].startsWith(QStringLiteral("(c) ")));
+}
+
+TEST(DesktopShortcut, TellsTheResultInATaskDialog) {
+    qb6::testing::Scratch home;
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Root()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.Path(".config")));
+    struct Case {
+        bool subfolder;
+        bool desktop;
+        std::vector<QString> dialogs;  // beginnings of the texts shown, in order
+    } cases[] = {
+        {false, true, {QStringLiteral("<p style")}},
+        {true, true, {QStringLiteral("Möchten Sie auch ein Symbol"), QStringLiteral("<p style")}},
+        {false,
+         false,
+         {QStringLiteral("Could not create shortcut to "), QStringLiteral("<p style")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subfolder);
+        std::filesystem::remove_all(home.Path("Desktop"));
+        if (c.desktop) std::filesystem::create_directories(home.Path("Desktop"));
+        if (c.subfolder) std::filesystem::create_directories(home.Path("Desktop/Tervan Software"));
+        DialogAnswerer answerer;
+        KVProg().CreateDesktopShortcut();
+        const std::vector<QString> texts = answerer.Texts();
+        ASSERT_EQ(texts.size(), c.dialogs.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].startsWith(c.dialogs[i]));
+        const QString result = texts.back();
+        if (c.desktop) {
+            EXPECT_TRUE(result.contains(QStringLiteral("Programmsymbol angelegt")));
+            EXPECT_TRUE(result.contains(QStringLiteral("<b>KVS QB6 Viewer</b> angelegt.")));
+            const std::string folder = c.subfolder ? "Desktop/Tervan Software" : "Desktop";
+            EXPECT_TRUE(std::filesystem::exists(home.Path(folder + "/KVS QB6 Viewer.desktop")));
+        } else {
+            EXPECT_TRUE(result.contains(
+                QStringLiteral("Programmsymbol auf dem Desktop konnte nicht angelegt werden.")));
+        }
+    }
+    qputenv("HOME", saved);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(PasswordPrompt, ButtonsFollowTheTypedTextAndTheAddedPasswords) {
+    tables::Session session;
+    PasswordDialog dialog(nullptr, session);
+    auto* edit = Child<QLineEdit>(&dialog, "Password");
+    auto* ok = Child<QPushButton>(&dialog, "btOK");
+    auto* add = Child<QPushButton>(&dialog, "btAdd");
+    auto* remove = Child<QPushButton>(&dialog, "btRemove");
+    auto* remove_all = Child<QPushButton>(&dialog, "btRemoveAll");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Passwort eingeben"));
+    EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(add->text(), QStringLiteral("Hinzu&fügen"));
+
+    struct State {
+        bool ok, add, remove;
+    };
+    auto expect = [&](State state) {
+        EXPECT_EQ(ok->isEnabled(), state.ok);
+        EXPECT_EQ(add->isEnabled(), state.add);
+        EXPECT_EQ(remove->isEnabled(), state.remove);
+        EXPECT_TRUE(remove_all->isEnabled());
+    };
+    expect({false, false, false});
+    edit->setText(QStringLiteral("geheim"));
+    expect({true, true, true});
+    add->click();
+    EXPECT_EQ(session.PasswordCount(), 1u);
+    EXPECT_TRUE(edit->text().isEmpty());
+    expect({true, false, false});  // a password was added in this window
+    edit->setText(QStringLiteral("geheim"));
+    remove->click();
+    EXPECT_EQ(session.PasswordCount(), 0u);
+    edit->setText(QStringLiteral("zweites"));
+    add->click();
+    remove_all->click();
+    EXPECT_EQ(session.PasswordCount(), 0u);
+    edit->setText(QStringLiteral("drittes"));
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(session.PasswordCount(), 1u);
+}
+
+TEST(PasswordPrompt, CancelGivesUp) {
+    tables::Session session;
+    DialogAnswerer answerer([](QWidget* dialog) {
+        Child<QLineEdit>(dialog, "Password")->setText(QStringLiteral("x"));
+        Child<QPushButton>(dialog, "btCancel")->click();
+    });
+    EXPECT_FALSE(PasswordDialog::Ask(nullptr, session));
+    EXPECT_EQ(session.PasswordCount(), 0u);
+}
+
+TEST(CommandLine, HelpVersionAndOneFile) {
+    struct Case {
+        QStringList arguments;
+        CommandLine::Action action;
+        QString file;
+        QString output_start;
+    } cases[] = {
+        {{"qb6viewer"}, CommandLine::Action::Run, {}, {}},
+        {{"qb6viewer", "Klasse 7b.qb6"}, CommandLine::Action::Run, "Klasse 7b.qb6", {}},
+        {{"qb6viewer", "--help"}, CommandLine::Action::Help, {}, "Aufruf: qb6viewer [Optionen]"},
+        {{"qb6viewer", "-v"}, CommandLine::Action::Version, {}, "KVS QB6 Viewer 1.4\n"},
+        {{"qb6viewer", "a.qb6", "b.qb6"}, CommandLine::Action::Error, {}, "Es kann nur"},
+        {{"qb6viewer", "--gibtsnicht"}, CommandLine::Action::Error, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine parsed = ParseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.file, c.file);
+        EXPECT_TRUE(parsed.output.startsWith(c.output_start)) << parsed.output.toStdString();
+    }
+}
+
+TEST(Screenshots, MainWindowWithAReport) {
+    qb6::testing::Scratch scratch;
+    ReportSessionOptions options;
+    options.work_folder = scratch.Path("work");
+    TfrmMain window(options);
+    window.resize(1000, 760);
+    window.show();
+    SaveScreenshot(&window, "main-window-start");
+    window.OpenChosenFile(QStringLiteral(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6"));
+    QApplication::processEvents();
+    SaveScreenshot(&window, "main-window-report");
+    window.btShowFelderClick();
+    window.View()->SetZoom(render::ZoomMode::kPercent, 100);
+    SaveScreenshot(&window, "main-window-markers-100");
+    EXPECT_TRUE(
+        QFileInfo::exists(QStringLiteral(QB6_BINARY_DIR "/screenshots/main-window-report.png")));
+}
+
+}  // namespace
+}  // namespace qb6::app
