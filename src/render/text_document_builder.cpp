@@ -105,6 +105,19 @@ class Builder {
         container.extension = out_.left_extension;
         BuildBlocks(container, blocks, 0);
         Finish(container);
+        // Qt drops the top margin of a frame's first block: the frame keeps that space.
+        const double first_space = LeadingSpace(blocks);
+        if (first_space > 0) {
+            QTextFrameFormat root = document_.rootFrame()->frameFormat();
+            root.setTopMargin(CssPixels(first_space));
+            document_.rootFrame()->setFrameFormat(root);
+        }
+    }
+
+    static double LeadingSpace(const std::vector<doc::Block>& blocks) {
+        if (blocks.empty()) return 0;
+        const auto* paragraph = std::get_if<doc::Paragraph>(&blocks.front().content);
+        return paragraph == nullptr ? 0 : std::max<double>(paragraph->format.space_before, 0);
     }
 
   private:
@@ -114,8 +127,9 @@ class Builder {
         QTextCursor cursor;
         bool fresh = true;
         bool fresh_after_table = false;
-        double pending_space = 0;  // space after the previous paragraph, in twips
-        double extension = 0;      // room left of the text area for tables reaching into it
+        QTextTable* last_table = nullptr;  // the table just before the cursor
+        double pending_space = 0;          // space after the previous paragraph, in twips
+        double extension = 0;              // room left of the text area for tables reaching into it
         // Set while the cursor stands in a cell's first block: receives that block's
         // character format.
         QTextCharFormat* cell_start_format = nullptr;
@@ -283,8 +297,16 @@ class Builder {
     void BuildParagraph(Container& container, const doc::Paragraph& paragraph) {
         const auto& f = paragraph.format;
         std::vector<doc::TabStop> leader_tabs;
-        QTextBlockFormat format =
-            BlockFormat(f, container.pending_space + f.space_before, leader_tabs);
+        // Qt drops the top margin of a block that follows a table: the table's own bottom
+        // margin keeps that space instead.
+        double top_space = container.pending_space + f.space_before;
+        if (container.fresh_after_table && container.last_table != nullptr) {
+            QTextTableFormat table_format = container.last_table->format();
+            table_format.setBottomMargin(CssPixels(top_space));
+            container.last_table->setFormat(table_format);
+            top_space = 0;
+        }
+        QTextBlockFormat format = BlockFormat(f, top_space, leader_tabs);
         format.setLeftMargin(format.leftMargin() + container.extension * device_per_twip_);
         container.pending_space = f.space_after;
         const QTextCharFormat first_format =
@@ -509,6 +531,12 @@ class Builder {
             ++header_rows;
         if (header_rows < rows) format.setHeaderRowCount(header_rows);
 
+        // A table inserted into an empty block takes that block's place: an empty paragraph
+        // of the document right before the table gets a block of its own first.
+        if (!container.fresh && container.cursor.block().length() == 1) {
+            container.cursor.insertBlock();
+            container.fresh = true;
+        }
         if (container.fresh) Flatten(container);
         QTextTable* qt_table = container.cursor.insertTable(rows, columns, format);
         for (const auto& place : places) {
@@ -540,6 +568,7 @@ class Builder {
         container.cursor.movePosition(QTextCursor::NextBlock);
         container.fresh = true;
         container.fresh_after_table = true;
+        container.last_table = qt_table;
     }
 
     doc::Border EffectiveBorder(const doc::Border& own, const doc::Border& outer,
@@ -587,7 +616,7 @@ class Builder {
         const double gap = std::max<double>(rf.gap, 0);
         format.setLeftPadding(CssPixels(gap));
         format.setRightPadding(CssPixels(gap));
-        format.setTopPadding(0);
+        format.setTopPadding(CssPixels(LeadingSpace(place.cell->blocks)));
         format.setBottomPadding(0);
         if (f.shading) format.setBackground(ToQColor(*f.shading));
         switch (f.vertical_alignment) {
@@ -608,10 +637,9 @@ class Builder {
         Container inner{cell.firstCursorPosition(), true, false};
         inner.cell_start_format = &first_char_format;
         BuildBlocks(inner, place.cell->blocks, depth + 1);
+        // Qt drops the bottom margin of a cell's last block: the cell's padding keeps it.
         if (inner.pending_space > 0 && !inner.fresh) {
-            QTextBlockFormat last = inner.cursor.blockFormat();
-            last.setBottomMargin(CssPixels(inner.pending_space));
-            inner.cursor.setBlockFormat(last);
+            format.setBottomPadding(CssPixels(inner.pending_space));
         }
         Finish(inner);
         format.merge(first_char_format);
