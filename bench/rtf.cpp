@@ -41,13 +41,12 @@ const std::string& Document() {
 
 void BM_ReadRtf(benchmark::State& state) {
     const std::string& text = Document();
-    size_t fields = 0;
     for (auto _ : state) {
         qb6::doc::Document document = qb6::doc::ReadRtf(text);
         benchmark::DoNotOptimize(document);
-        fields = qb6::doc::MergeFieldNames(document).size();
     }
-    state.counters["fields"] = static_cast<double>(fields);
+    state.counters["fields"] =
+        static_cast<double>(qb6::doc::MergeFieldNames(qb6::doc::ReadRtf(text)).size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadRtf);
