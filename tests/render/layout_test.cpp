@@ -110,6 +110,48 @@ TEST(PageLayout, TableCellsSitOnTheirBoundaries) {
                 15);
 }
 
+doc::Block Spaced(const std::string& text, int before, int after = 0) {
+    doc::Paragraph paragraph = Para({Text(text)});
+    paragraph.format.space_before = before;
+    paragraph.format.space_after = after;
+    return Block(paragraph);
+}
+
+TEST(PageLayout, SpacingAroundTablesAndAtTheTop) {
+    struct Case {
+        const char* what;
+        std::vector<doc::Block> blocks;
+        const char* from;  // distance between the tops of these two texts
+        const char* to;
+        double expected;
+    };
+    doc::Block spaced_cell = TableOf({Row({{3000, "zelle"}})});
+    std::get<doc::Table>(spaced_cell.content).rows[0].cells[0].blocks = {Spaced("zelle", 0, 300)};
+    const std::vector<Case> cases = {
+        {"space before the first paragraph", {Spaced("oben", 480)}, nullptr, "oben", 1440 + 480},
+        {"space before a paragraph after a table",
+         {TableOf({Row({{3000, "zelle"}})}), Spaced("nach", 480)},
+         "zelle",
+         "nach",
+         276 + 480 + 10},
+        {"space after a cell's last paragraph",
+         {spaced_cell, Spaced("nach", 0)},
+         "zelle",
+         "nach",
+         276 + 300 + 10},
+        {"empty paragraph before a table",
+         {Spaced("vor", 0), Block(Para({})), TableOf({Row({{3000, "zelle"}})})},
+         "vor",
+         "zelle",
+         2 * 276 + 10},
+    };
+    for (const auto& c : cases) {
+        LaidOutDocument layout(DocumentOf(c.blocks), false);
+        const double from = c.from ? FindInBody(layout, c.from).rect.top() : 0;
+        EXPECT_NEAR(FindInBody(layout, c.to).rect.top() - from, c.expected, 12) << c.what;
+    }
+}
+
 TEST(PageLayout, MergedCellsAndRowHeights) {
     const std::string wide_text = "breiter Text über beide Spalten";  // about 4000 twips
     doc::Row first = Row({{3000, wide_text}, {6000, ""}});
