@@ -178,13 +178,22 @@ size_t ZipArchive::MemberCount() const {
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-ZipMember ZipArchive::Member(size_t index) const {
-    ZipMember member;
+namespace {
+
+zip_stat_t StatMember(zip_t* handle, size_t index) {
     zip_stat_t info;
     zip_stat_init(&info);
-    if (zip_stat_index(handle_, index, ZIP_FL_ENC_RAW, &info) != 0) {
-        ThrowArchive(zip_get_error(handle_));
+    if (zip_stat_index(handle, index, ZIP_FL_ENC_RAW, &info) != 0) {
+        ThrowArchive(zip_get_error(handle));
     }
+    return info;
+}
+
+}  // namespace
+
+ZipMember ZipArchive::Member(size_t index) const {
+    zip_stat_t info = StatMember(handle_, index);
+    ZipMember member;
     if (info.valid & ZIP_STAT_NAME) member.name = info.name;
     if (info.valid & ZIP_STAT_SIZE) member.size = info.size;
     member.is_folder = !member.name.empty() && member.name.back() == '/';
@@ -193,28 +202,24 @@ ZipMember ZipArchive::Member(size_t index) const {
 
 MemberCopy ZipArchive::CopyMember(size_t index, const std::string& password, uint64_t max_size,
                                   MemberSink& sink) const {
-    ZipMember member = Member(index);
-    if (member.size > max_size) {
-        ThrowTooLarge(member.name, max_size);
-    }
+    zip_stat_t info = StatMember(handle_, index);
+    const std::string name = (info.valid & ZIP_STAT_NAME) ? info.name : "";
+    if ((info.valid & ZIP_STAT_SIZE) && info.size > max_size) ThrowTooLarge(name, max_size);
     // Checked here rather than left to zip_fopen, whose error path for these leaks memory.
-    zip_stat_t info;
-    zip_stat_init(&info);
-    if (zip_stat_index(handle_, index, 0, &info) != 0) ThrowArchive(zip_get_error(handle_));
     if ((info.valid & ZIP_STAT_COMP_METHOD) &&
         !zip_compression_method_supported(info.comp_method, 0)) {
-        ThrowUnsupported(member.name, ZIP_ER_COMPNOTSUPP);
+        ThrowUnsupported(name, ZIP_ER_COMPNOTSUPP);
     }
     if ((info.valid & ZIP_STAT_ENCRYPTION_METHOD) && info.encryption_method != ZIP_EM_NONE &&
         !zip_encryption_method_supported(info.encryption_method, 0)) {
-        ThrowUnsupported(member.name, ZIP_ER_ENCRNOTSUPP);
+        ThrowUnsupported(name, ZIP_ER_ENCRNOTSUPP);
     }
     std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index_encrypted(handle_, index, 0, password.c_str()));
     if (!file) {
         zip_error_t* error = zip_get_error(handle_);
         if (zip_error_code_zip(error) == ZIP_ER_WRONGPASSWD) return MemberCopy::kWrongPassword;
-        ThrowMember(member.name, error);
+        ThrowMember(name, error);
     }
     std::vector<char> buffer(uint64_t{256} << 10);
     uint64_t total = 0;
@@ -225,11 +230,11 @@ MemberCopy ZipArchive::CopyMember(size_t index, const std::string& password, uin
             zip_error_t* error = zip_file_get_error(file.get());
             int code = zip_error_code_zip(error);
             if (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB) return MemberCopy::kDamaged;
-            ThrowMember(member.name, error);
+            ThrowMember(name, error);
         }
         total += static_cast<uint64_t>(n);
         if (total > max_size) {
-            ThrowTooLarge(member.name, max_size);
+            ThrowTooLarge(name, max_size);
         }
         sink.Write(buffer.data(), static_cast<size_t>(n));
     }
