@@ -1,5 +1,7 @@
 #include "export/xml_tree.h"
 
+#include "base/cp1252.h"
+
 namespace qb6 {
 
 XmlElement& XmlElement::Add(std::string child_name, std::string child_text) {
@@ -15,7 +17,8 @@ XmlElement& XmlElement::SetAttribute(std::string attribute_name, std::string val
 std::string EscapeXmlText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (char c : utf8) {
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = DecodeUtf8(utf8, pos);  // malformed bytes arrive as U+FFFD
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -33,9 +36,9 @@ std::string EscapeXmlText(std::string_view utf8) {
                 out += "&apos;";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
                     break;
-                out += c;
+                AppendUtf8(out, c);
         }
     }
     return out;

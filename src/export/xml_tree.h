@@ -23,7 +23,8 @@ struct XmlElement {
 };
 
 // The text with "&", "<", ">", '"' and "'" written as entities and the characters XML 1.0
-// does not allow (controls other than tab, LF and CR) left out.
+// does not allow (controls other than tab, LF and CR, U+FFFE, U+FFFF) left out; malformed
+// UTF-8 becomes U+FFFD, so the file stays well-formed whatever a document held.
 std::string EscapeXmlText(std::string_view utf8);
 
 // The whole file: declaration line, then the tree, every line ended by LF.

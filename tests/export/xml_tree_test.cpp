@@ -57,6 +57,7 @@ TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
 
 TEST(XmlTree, LeavesOutControlsThatXmlForbids) {
     EXPECT_EQ(EscapeXmlText("a\x01\x08\tb\x0B\x0C\x1F\r\nc"), "a\tb\r\nc");
+    EXPECT_EQ(EscapeXmlText("\xEF\xBF\xBE\xEF\xBF\xBFok\xFF"), "ok\xEF\xBF\xBD");
     // A text of nothing but such controls is an empty element, not an empty pair of tags.
     XmlElement root{"R", {}, {}, {}};
     root.Add("T", "\x02\x03");
