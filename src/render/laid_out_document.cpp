@@ -190,6 +190,11 @@ LaidOutDocument::LaidOutDocument(const doc::Document& document, bool markers_sho
                               options);
     body_.document->setPageSize(QSizeF(text_width_, body_height));
     page_count_ = std::max(1, body_.document->pageCount());
+    // Headers and footers measured above showed a page count of 1: those that show page
+    // numbers are built again for each page when painted.
+    for (auto& [part, by_page] : margins_) {
+        if (by_page.find(-1) == by_page.end()) by_page.clear();
+    }
 }
 
 LaidOutDocument::~LaidOutDocument() = default;

@@ -173,7 +173,30 @@ class Builder {
         SetFreshBlock(container, format, tiny);
     }
 
+    // Character formats repeat run after run: each distinct one is converted once.
     QTextCharFormat CharFormat(const doc::CharFormat& f) {
+        std::string key = f.font;
+        key += '\x1f';
+        key += std::to_string(f.size_half_points);
+        for (bool flag : {f.bold, f.italic, f.strike, f.double_strike, f.caps, f.small_caps}) {
+            key += flag ? '1' : '0';
+        }
+        key += static_cast<char>('a' + static_cast<int>(f.underline));
+        key += static_cast<char>('a' + static_cast<int>(f.vertical));
+        for (const auto& color : {f.color, f.highlight}) {
+            key += color ? QColor(ToQColor(*color)).name().toStdString() : std::string("-");
+        }
+        auto cached = char_formats_.find(key);
+        if (cached == char_formats_.end()) {
+            cached = char_formats_.emplace(std::move(key), ConvertCharFormat(f)).first;
+        }
+        if (open_fields_.empty()) return cached->second;
+        QTextCharFormat format = cached->second;
+        format.setProperty(kFieldProperty, open_fields_.back().index);
+        return format;
+    }
+
+    QTextCharFormat ConvertCharFormat(const doc::CharFormat& f) {
         QTextCharFormat format;
         const std::string& family = f.font.empty() ? default_font_ : f.font;
         format.setFont(DocumentFont(family, f.size_half_points, default_font_),
@@ -195,7 +218,6 @@ class Builder {
         }
         format.setForeground(f.color ? ToQColor(*f.color) : QColor(Qt::black));
         if (f.highlight) format.setBackground(ToQColor(*f.highlight));
-        if (!open_fields_.empty()) format.setProperty(kFieldProperty, open_fields_.back().index);
         return format;
     }
 
@@ -550,7 +572,7 @@ class Builder {
 
         // Inner tables come first in this list, so their rows have their height when the
         // rows around them are measured.
-        SizedTable sized{qt_table, {}, {}};
+        SizedTable sized{qt_table, depth, {}, {}};
         bool any_height = false;
         for (const auto& row : table.rows) {
             sized.row_heights.push_back(std::max<double>(row.format.height, 0));
@@ -646,44 +668,6 @@ class Builder {
         cell.setFormat(format);
     }
 
-  public:
-    // Gives the rows with a height their height: Qt knows no row heights, so each cell of
-    // such a row is padded up to it once its content has been laid out.
-    void ApplyRowHeights() {
-        const auto* layout = document_.documentLayout();
-        for (const auto& sized : out_sized_) {
-            for (const auto& place : sized.cells) {
-                const double wanted = sized.row_heights[static_cast<size_t>(place.row)];
-                if (wanted <= 0) continue;
-                QTextTableCell cell = sized.table->cellAt(place.row, place.column);
-                const QTextBlock first = cell.firstCursorPosition().block();
-                const QTextBlock last = cell.lastCursorPosition().block();
-                const double content = (layout->blockBoundingRect(last).bottom() -
-                                        layout->blockBoundingRect(first).top()) /
-                                       device_per_twip_;
-                QTextTableCellFormat format = cell.format().toTableCellFormat();
-                const double borders =
-                    (format.topBorder() + format.bottomBorder()) * kTwipsPerCssPixel;
-                const double missing = CssPixels(wanted - content - borders);
-                if (missing <= 0) continue;
-                switch (place.alignment) {
-                    case doc::CellVerticalAlignment::kTop:
-                        format.setBottomPadding(missing);
-                        break;
-                    case doc::CellVerticalAlignment::kBottom:
-                        format.setTopPadding(missing);
-                        break;
-                    case doc::CellVerticalAlignment::kCenter:
-                        format.setTopPadding(missing / 2);
-                        format.setBottomPadding(missing / 2);
-                        break;
-                }
-                cell.setFormat(format);
-            }
-        }
-    }
-
-  private:
     struct SizedCell {
         int row;
         int column;
@@ -691,11 +675,70 @@ class Builder {
     };
     struct SizedTable {
         QTextTable* table;
+        int depth;
         std::vector<double> row_heights;  // twips, 0: as high as the content
         std::vector<SizedCell> cells;
     };
     std::vector<SizedTable> out_sized_;
 
+  public:
+    // Gives the rows with a height their height: Qt knows no row heights, so each cell of
+    // such a row is padded up to it once its content has been laid out.
+    void ApplyRowHeights() {
+        // Innermost tables first: their heights are part of the rows around them. All cells
+        // of one depth are measured on one layout and padded in one edit.
+        int depth = 0;
+        for (const auto& sized : out_sized_)
+            depth = std::max(depth, sized.depth);
+        for (; depth >= 0; --depth) {
+            std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
+            for (const auto& sized : out_sized_) {
+                if (sized.depth == depth) PadRows(sized, changes);
+            }
+            if (changes.empty()) continue;
+            QTextCursor edit(&document_);
+            edit.beginEditBlock();
+            for (auto& [cell, format] : changes)
+                cell.setFormat(format);
+            edit.endEditBlock();
+        }
+    }
+
+    void PadRows(const SizedTable& sized,
+                 std::vector<std::pair<QTextTableCell, QTextTableCellFormat>>& changes) {
+        const auto* layout = document_.documentLayout();
+        for (const auto& place : sized.cells) {
+            const double wanted = sized.row_heights[static_cast<size_t>(place.row)];
+            if (wanted <= 0) continue;
+            QTextTableCell cell = sized.table->cellAt(place.row, place.column);
+            const QTextBlock first = cell.firstCursorPosition().block();
+            const QTextBlock last = cell.lastCursorPosition().block();
+            const double content = (layout->blockBoundingRect(last).bottom() -
+                                    layout->blockBoundingRect(first).top()) /
+                                   device_per_twip_;
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            const double frame = (format.topBorder() + format.bottomBorder() + format.topPadding() +
+                                  format.bottomPadding()) *
+                                 kTwipsPerCssPixel;
+            const double missing = CssPixels(wanted - content - frame);
+            if (missing <= 0) continue;
+            switch (place.alignment) {
+                case doc::CellVerticalAlignment::kTop:
+                    format.setBottomPadding(format.bottomPadding() + missing);
+                    break;
+                case doc::CellVerticalAlignment::kBottom:
+                    format.setTopPadding(format.topPadding() + missing);
+                    break;
+                case doc::CellVerticalAlignment::kCenter:
+                    format.setTopPadding(format.topPadding() + missing / 2);
+                    format.setBottomPadding(format.bottomPadding() + missing / 2);
+                    break;
+            }
+            changes.emplace_back(cell, format);
+        }
+    }
+
+  private:
     struct OpenFieldEntry {
         int32_t pairing;
         int index;
@@ -708,6 +751,7 @@ class Builder {
     BuiltDocument& out_;
     std::string default_font_;
     std::vector<OpenFieldEntry> open_fields_;
+    std::map<std::string, QTextCharFormat> char_formats_;
     int picture_count_ = 0;
 };
 
@@ -748,7 +792,13 @@ BuiltDocument BuildTextDocument(const std::vector<doc::Block>& blocks,
         document.setTextWidth((width_twips + out.left_extension) * device_per_twip);
 
     Builder builder(document, default_format, options, device_per_twip, out);
-    builder.BuildTopLevel(blocks);
+    {
+        // One edit: the layout follows once, not after every insertion.
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        builder.BuildTopLevel(blocks);
+        edit.endEditBlock();
+    }
     builder.ApplyRowHeights();
     return out;
 }
