@@ -75,7 +75,6 @@ void TKVProg::ShowWaitNotice(const QString& text) {
     }
     wait_notice_->SetText(text);
     wait_notice_->show();
-    wait_notice_->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     wait_notice_->repaint();
 }
