@@ -98,7 +98,7 @@ struct EdgeCase {
     std::function<void(ReportSession&)> before_export;
     size_t report;  // the "Zeugnis" element the texts are looked for in; 0: the whole file
     std::vector<std::string> present;
-    std::vector<std::string> absent;
+    std::vector<std::string> absent = {};
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) {
@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"SubjectPartsInTwoSpellings",
                  2,
                  nullptr,
-                 [](samplegen::ReportFileTables& t) {
-                     std::string& document = t.reports[1].named.back().second.bytes;
+                 [](samplegen::ReportFileTables& tables) {
+                     std::string& document = tables.reports[1].named.back().second.bytes;
                      const std::string from = "MERGEFIELD Note_Deutsch@";
                      document.replace(document.find(from), from.size(), "MERGEFIELD Note_DEUTSCH@");
                  },
@@ -219,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"HeaderFromTheShownReport",
                  2,
                  nullptr,
-                 [](samplegen::ReportFileTables& t) {
-                     for (auto& [field, value] : t.reports[1].named)
+                 [](samplegen::ReportFileTables& tables) {
+                     for (auto& [field, value] : tables.reports[1].named)
                          if (field == "Klasse") value = tablewriter::Value::Text("7c");
                  },
                  [](ReportSession& s) { s.ShowNext(); },
                  0,
                  {"\t<Klasse>7c</Klasse>\n\t<Zeugnisse>\n", "\t\t\t<Klasse>7b</Klasse>\n"}}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EdgeCase>& param) { return param.param.name; });
 
 // A failure while the reports are walked leaves the earlier file of that name as it was and no
 // temporary file behind.
