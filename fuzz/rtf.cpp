@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             input.starts_with("{\\rtf") ? std::string(input) : "{\\rtf1 " + std::string(input));
         for (const std::string& name : qb6::doc::MergeFieldNames(document))
             qb6::doc::MergeFieldText(document, name);
+        qb6::doc::MergeFieldTextsUtf8(document);
         qb6::doc::VariableText(document, "HG");
         for (const qb6::doc::Part& part : document.parts)
             qb6::doc::PartText(part);

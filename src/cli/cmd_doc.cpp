@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
@@ -64,8 +65,10 @@ int RunDoc(const Args& args) {
         if (variable.kind == doc::VariableKind::kText && !out["variables"].contains(variable.name))
             out["variables"][variable.name] = doc::VariableText(document, variable.name);
     out["fields"] = nlohmann::ordered_json::array();
+    // The texts as the merge-field-text query gives them: Windows-1252, shown in UTF-8.
+    std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);
     for (const std::string& name : doc::MergeFieldNames(document))
-        out["fields"].push_back({name, Cp1252ToUtf8(doc::MergeFieldText(document, name))});
+        out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(texts[doc::FoldedName(name)]))});
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return kExitOk;
 }

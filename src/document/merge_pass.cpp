@@ -51,8 +51,9 @@ std::vector<Location> LocationsOf(Part& part) {
 }
 
 // Replaces the content between the field's markers (the opening one at `start`) by `text`.
-void ReplaceFieldText(Part& part, InlinePosition start, const std::string& text) {
-    std::vector<Paragraph*> paragraphs = ParagraphsOf(part);
+// Returns whether paragraphs were added or removed.
+bool ReplaceFieldText(Part& part, const std::vector<Paragraph*>& paragraphs, InlinePosition start,
+                      const std::string& text) {
     std::optional<InlinePosition> end = FindFieldEnd(paragraphs, start);
     Paragraph& first = *paragraphs[start.paragraph];
     size_t last_index = end ? end->paragraph : paragraphs.size() - 1;
@@ -73,6 +74,12 @@ void ReplaceFieldText(Part& part, InlinePosition start, const std::string& text)
     std::vector<Inline> tail(std::make_move_iterator(last.inlines.begin() + tail_from),
                              std::make_move_iterator(last.inlines.end()));
     first.inlines.resize(start.index + 1);
+    if (start.paragraph == last_index && lines.size() == 1) {
+        for (std::vector<Inline>* run : {&lines[0], &tail})
+            for (Inline& item : *run)
+                first.inlines.push_back(std::move(item));
+        return false;
+    }
 
     std::vector<Location> locations = LocationsOf(part);
     const Location& from = locations[start.paragraph];
@@ -93,7 +100,7 @@ void ReplaceFieldText(Part& part, InlinePosition start, const std::string& text)
         for (size_t p = start.paragraph + 1; p < last_index; ++p)
             paragraphs[p]->inlines.clear();
         last.inlines = std::move(tail);
-        return;
+        return false;
     }
 
     std::vector<Block> replacement;
@@ -113,6 +120,7 @@ void ReplaceFieldText(Part& part, InlinePosition start, const std::string& text)
     auto at = container.erase(begin, past);
     container.insert(at, std::make_move_iterator(replacement.begin()),
                      std::make_move_iterator(replacement.end()));
+    return true;
 }
 
 // The first opening marker at or after `from` in text order.
@@ -134,8 +142,8 @@ void MergePart(Part& part, const MergeCallback& callback) {
         std::optional<std::string> replacement = callback(name, FieldText(paragraphs, *start));
         if (replacement) {
             // Text before the field keeps its place, so the field's opening marker does too.
-            ReplaceFieldText(part, *start, *replacement);
-            paragraphs = ParagraphsOf(part);
+            if (ReplaceFieldText(part, paragraphs, *start, *replacement))
+                paragraphs = ParagraphsOf(part);
         }
         from = {start->paragraph, start->index + 1};
     }

@@ -85,6 +85,29 @@ std::string MergeFieldTextUtf8(const Document& document, std::string_view name) 
     return {};
 }
 
+std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document& document) {
+    std::unordered_map<std::string, std::string> texts;
+    for (const Part& part : document.parts) {
+        std::vector<const Paragraph*> paragraphs = ParagraphsOf(part);
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            const std::vector<Inline>& inlines = paragraphs[p]->inlines;
+            for (size_t i = 0; i < inlines.size(); ++i) {
+                if (inlines[i].kind != InlineKind::kFieldStart) continue;
+                std::string key = FoldedName(inlines[i].field.name);
+                if (!texts.contains(key)) texts.emplace(key, FieldText(paragraphs, {p, i}));
+            }
+        }
+    }
+    return texts;
+}
+
+std::string FoldedName(std::string_view name) {
+    std::string folded;
+    for (size_t i = 0; i < name.size();)
+        AppendUtf8(folded, FoldCase(DecodeUtf8(name, i)));
+    return folded;
+}
+
 std::string MergeFieldText(const Document& document, std::string_view name) {
     return Utf8ToCp1252(MergeFieldTextUtf8(document, name));
 }

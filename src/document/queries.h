@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model.h"
@@ -23,6 +24,14 @@ std::vector<std::string> MergeFieldNames(const Document& document);
 // Empty when there is no such field. UTF-8, and as Windows-1252 bytes.
 std::string MergeFieldTextUtf8(const Document& document, std::string_view name);
 std::string MergeFieldText(const Document& document, std::string_view name);
+
+// Every field name (as FoldedName gives it) with the UTF-8 text that MergeFieldTextUtf8 gives
+// for it, in one walk over the document: for asking the texts of many fields.
+std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document& document);
+
+// A name with its ASCII and Latin-1 capitals in lower case: names that NamesEqualIgnoringCase
+// finds equal have the same folded name.
+std::string FoldedName(std::string_view name);
 
 // The text of one part: one line per paragraph (cells of a table in text order), a list
 // item's label and a tab before its text, tabs as tabs, field results as stored, hidden text

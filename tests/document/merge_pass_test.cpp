@@ -68,6 +68,21 @@ TEST(MergePass, ReplacementTakesTheFormatAtTheFieldStartAndKeepsTheMarkers) {
     EXPECT_EQ(MergeFieldText(document, "Feld"), "Drei\nVier");
 }
 
+TEST(MergePass, FieldOverTableCellsKeepsTheCells) {
+    Document document = ReadRtf(
+        R"({\rtf1\ansi\trowd\cellx1000\cellx2000\cellx3000\pard\intbl )"
+        R"(vor {\field{\*\fldinst MERGEFIELD X}{\fldrslt a\cell b\cell c}} nach\cell\row})");
+    RunMergePass(document, [](const std::string&, const std::string& text) {
+        EXPECT_EQ(text, "a\nb\nc");
+        return std::optional<std::string>("neu\nzwei");
+    });
+    EXPECT_THAT(Show(document.parts[0]),
+                ElementsAre("<td>", "vor {X|neu\nzwei", "</td>", "<td>", "", "</td>", "<td>",
+                            "} nach", "</td>", "</tr>"));
+    // The emptied cells still end their paragraphs inside the field.
+    EXPECT_EQ(MergeFieldText(document, "X"), "neu\nzwei\n\n");
+}
+
 TEST(MergePass, ReportRulesTwiceGiveTheTextsOfOnce) {
     Document document = ReadRtf(ReadFixture("libreoffice/zeugnis.rtf"));
     MergeWithReportRules(document);

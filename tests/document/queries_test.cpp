@@ -69,6 +69,12 @@ TEST(Queries, MergeFieldNamesAndTexts) {
     EXPECT_EQ(MergeFieldTextUtf8(document, "Text_Deutsch@zeugnis"),
               "Erste Zeile\nZweite \u20AC Zeile");
     EXPECT_EQ(MergeFieldText(document, "Fehlt"), "");
+
+    // All texts at once give what the single query gives.
+    std::unordered_map<std::string, std::string> texts = MergeFieldTextsUtf8(document);
+    EXPECT_EQ(texts.size(), 4u);
+    for (const std::string& name : MergeFieldNames(document))
+        EXPECT_EQ(texts[FoldedName(name)], MergeFieldTextUtf8(document, name)) << name;
 }
 
 TEST(Queries, NamesListVisitsThePartsFromTheLastStored) {
