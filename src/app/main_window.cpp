@@ -24,6 +24,7 @@
 #include "base/cp1252.h"
 #include "export/grade_export.h"
 #include "export/grade_file.h"
+#include "files/work_folder.h"
 #include "render/page_output.h"
 #include "report/merge_rules.h"
 
@@ -66,9 +67,17 @@ QString MessageText(const std::string& text) {
     return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+ReportSessionOptions WithWorkFolder(ReportSessionOptions options, const std::string& folder) {
+    options.work_folder = folder;
+    return options;
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(ReportSessionOptions options) : session_(std::move(options)) {
+TfrmMain::TfrmMain(ReportSessionOptions options)
+    : work_folder_(options.work_folder ? *options.work_folder
+                                       : files::WorkFolder::ForThisProcess().Path()),
+      session_(WithWorkFolder(std::move(options), work_folder_)) {
     setObjectName(QStringLiteral("frmMain"));
     KVProg().SetMainWindow(this);
     setWindowTitle(KVProg().ProductName);
@@ -297,7 +306,7 @@ void TfrmMain::ReportShown(const ReportSession& session) {
     lbName->adjustSize();
     SetStatusText(QString::fromStdString(session.StatusText()));
     if (session.HasDocument()) {
-        wpt1->LoadDocument(session.Document(), std::string());
+        wpt1->LoadDocument(session.Document(), work_folder_);
     } else {
         wpt1->Clear();
     }

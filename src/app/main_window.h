@@ -67,6 +67,9 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
     template <typename Command>
     void RunCommand(Command&& command);
 
+    // Where the open file's tables and pictures are unpacked; the watermark finds its picture
+    // there.
+    const std::string work_folder_;
     ReportSession session_;
 
     QWidget* pnTools;
