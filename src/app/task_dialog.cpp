@@ -8,6 +8,18 @@
 
 namespace qb6::app {
 
+namespace {
+
+// Shows a box modally with the normal cursor, also while the caller is busy.
+int ExecWithArrow(QMessageBox& box) {
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int result = box.exec();
+    QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+}  // namespace
+
 void ShowTaskDialog(QWidget* parent, const QString& title, const QString& instruction,
                     const QString& content, TaskIcon icon) {
     QMessageBox box(icon == TaskIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
@@ -17,7 +29,7 @@ void ShowTaskDialog(QWidget* parent, const QString& title, const QString& instru
     box.setText(QStringLiteral("<p style=\"font-size:large; font-weight:bold; color:#003399\">") +
                 instruction.toHtmlEscaped() + QStringLiteral("</p><p>") + content +
                 QStringLiteral("</p>"));
-    box.exec();
+    ExecWithArrow(box);
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -25,7 +37,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ExecWithArrow(box);
 }
 
 void ShowError(QWidget* parent, const QString& text) {
@@ -33,7 +45,7 @@ void ShowError(QWidget* parent, const QString& text) {
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ExecWithArrow(box);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
@@ -41,7 +53,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("Question"));
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return ExecWithArrow(box) == QMessageBox::Yes;
 }
 
 BusyCursor::BusyCursor() {

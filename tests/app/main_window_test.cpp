@@ -69,6 +69,7 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnisdaten exportieren"))->isEnabled());
         EXPECT_EQ(KVProg().WaitNotice(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     }
 
     qb6::testing::Scratch scratch_;
@@ -111,6 +112,7 @@ TEST_F(MainWindowTest, OpensTheSampleClassOnItsFirstReport) {
     EXPECT_TRUE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
     EXPECT_FALSE(doc::MergeFieldNames(window_->View()->Pages().Document()).empty());
     EXPECT_EQ(KVProg().WaitNotice(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Button("btOpen")->isEnabled());
 }
 
