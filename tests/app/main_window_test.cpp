@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -267,6 +268,18 @@ TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartState) {
         EXPECT_FALSE(window_->Session().IsOpen());
         ExpectStartState();
     }
+}
+
+TEST_F(MainWindowTest, AFileDroppedOnTheWindowIsOpened) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(kSample7b))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &drop);
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("QB6 Viewer - [Klasse_7b.qb6]"));
+    EXPECT_EQ(LabelText("lbName"), QStringLiteral("Zeugnis 1 von 24"));
 }
 
 TEST_F(MainWindowTest, ANameThatIsNoFileChangesNothing) {
