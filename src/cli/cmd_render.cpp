@@ -2,8 +2,10 @@
 // paints them. Takes a report file (all reports, or one) or a stored document file.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -24,11 +26,21 @@ namespace {
 
 constexpr int kLargestDpi = 1200;
 
-// Qt needs an application object for fonts; without a display it paints offscreen.
-std::unique_ptr<QGuiApplication> StartQt() {
+// Qt needs an application object for fonts; without a display it paints offscreen, with a
+// private runtime folder of its own when the session has none.
+std::unique_ptr<QGuiApplication> StartQt(std::unique_ptr<QTemporaryDir>& runtime_folder) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime_folder = std::make_unique<QTemporaryDir>();
+        if (runtime_folder->isValid()) {
+            QFile::setPermissions(runtime_folder->path(), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime_folder->path().toLocal8Bit());
+        }
     }
     static int argc = 1;
     static char name[] = "qb6";
@@ -193,7 +205,8 @@ int RunRender(const Args& args) {
         return kExitRefused;
     }
 
-    auto application = StartQt();
+    std::unique_ptr<QTemporaryDir> runtime_folder;
+    auto application = StartQt(runtime_folder);
     if (IsReportFile(path)) {
         return RenderReportFile(path, only, output, parsed.Values("--password"));
     }

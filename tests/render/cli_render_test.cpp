@@ -1,0 +1,125 @@
+// qb6 render as a process: PDF and PNG output of a stored document and of a report file,
+// and its refusals.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+class RenderCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) / "qb6_cli_render";
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "tmp");
+        // A small document: a page break makes two pages.
+        std::ofstream(folder_ / "brief.rtf", std::ios::binary)
+            << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+               "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
+               "\\pard\\f0\\fs24 Seite eins\\par\\page Seite zwei\\par}";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Outcome Run(const std::string& arguments) {
+        const std::string command = "cd '" + folder_.string() + "' && env -u DISPLAY -u " +
+                                    "WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" +
+                                    (folder_ / "tmp").string() + "' '" + QB6_TOOL + "' " +
+                                    arguments + " 2>stderr.txt </dev/null";
+        Outcome outcome;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            outcome.out.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(folder_ / "stderr.txt");
+        outcome.err.assign(std::istreambuf_iterator<char>(err), {});
+        return outcome;
+    }
+
+    // The page count that pdfinfo reports, or -1 without pdfinfo.
+    int PdfPages(const fs::path& pdf) {
+        FILE* pipe = ::popen(("pdfinfo '" + pdf.string() + "' 2>/dev/null").c_str(), "r");
+        std::string info;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            info.append(buffer, n);
+        if (::pclose(pipe) != 0) return -1;
+        std::smatch match;
+        if (!std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)"))) return -1;
+        return std::stoi(match[1]);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(RenderCommand, StoredDocumentToPdfAndPng) {
+    Outcome pdf = Run("render brief.rtf");
+    ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+    EXPECT_EQ(pdf.out, "brief.pdf: 2 Seiten\n");
+    EXPECT_EQ(pdf.err, "");
+    const int pages = PdfPages(folder_ / "brief.pdf");
+    if (pages >= 0) EXPECT_EQ(pages, 2);
+
+    Outcome png = Run("render brief.rtf --png bilder --dpi 30 --markers");
+    ASSERT_EQ(png.exit_code, 0) << png.err;
+    EXPECT_TRUE(fs::exists(folder_ / "bilder" / "brief-1.png"));
+    EXPECT_TRUE(fs::exists(folder_ / "bilder" / "brief-2.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "bilder" / "brief-3.png"));
+}
+
+TEST_F(RenderCommand, ReportFileAllReportsOrOne) {
+    fs::copy_file(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6", folder_ / "7b.qb6");
+    Outcome all = Run("render 7b.qb6 -o klasse.pdf --merged");
+    ASSERT_EQ(all.exit_code, 0) << all.err;
+    EXPECT_EQ(all.out, "klasse.pdf: 24 Seiten\n");
+    const int pages = PdfPages(folder_ / "klasse.pdf");
+    if (pages >= 0) EXPECT_EQ(pages, 24);
+
+    Outcome one = Run("render 7b.qb6 --report 3 --png seiten --dpi 20");
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    EXPECT_TRUE(fs::exists(folder_ / "seiten" / "7b-3-1.png"));
+    // The work folder is gone again.
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp") || !fs::exists(folder_ / "tmp" / "QBViewer"));
+}
+
+TEST_F(RenderCommand, Refusals) {
+    fs::copy_file(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6", folder_ / "7b.qb6");
+    struct Case {
+        const char* arguments;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"render fehlt.rtf", 1, "Die Datei wurde nicht gefunden: fehlt.rtf"},
+        {"render 7b.qb6 --report 99", 1, "Kein Zeugnis Nummer 99"},
+        {"render 7b.qb6 --report 0", 2, "--report erwartet eine Zahl"},
+        {"render brief.rtf --report 1", 2, "--report gilt nur für Zeugnisdateien"},
+        {"render brief.rtf --dpi 5000", 2, "--dpi erwartet eine Zahl"},
+        {"render", 2, "Genau eine Zeugnisdatei oder Dokumentdatei angeben"},
+        {"render brief.rtf -o fehlt/brief.pdf", 1, "PDF-Datei kann nicht geschrieben werden"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                  << outcome.err;
+    }
+}
+
+}  // namespace
