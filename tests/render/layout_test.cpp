@@ -178,8 +178,12 @@ TEST(PageLayout, HeadersFollowTheirPageRanges) {
     doc::Document document = DocumentOf(Paragraphs(120));
     document.parts.push_back(HeaderPart("Erste Seite", doc::PageRange::kFirstPage));
     document.parts.push_back(HeaderPart("Seite ", doc::PageRange::kAllPages, true));
-    doc::Part footer = HeaderPart("Fuß", doc::PageRange::kAllPages);
+    doc::Part footer = HeaderPart("Seiten: ", doc::PageRange::kAllPages);
     footer.kind = doc::PartKind::kFooter;
+    doc::Inline count;
+    count.kind = doc::InlineKind::kPageCount;
+    count.format = Arial();
+    std::get<doc::Paragraph>(footer.blocks[0].content).inlines.push_back(count);
     document.parts.push_back(footer);
     LaidOutDocument layout(document, false);
     ASSERT_EQ(layout.PageCount(), 3);
@@ -194,6 +198,7 @@ TEST(PageLayout, HeadersFollowTheirPageRanges) {
     for (int page = 0; page < 3; ++page) {
         const auto footer_on = layout.FooterOn(page);
         ASSERT_NE(footer_on.built, nullptr);
+        EXPECT_EQ(footer_on.built->document->toPlainText(), "Seiten: 3") << "page " << page + 1;
         EXPECT_NEAR(footer_on.origin.y() + footer_on.built->document->size().height(), 16838 - 720,
                     1);
     }
