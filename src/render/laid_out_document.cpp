@@ -302,9 +302,9 @@ void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRect
         const QTextBlockFormat format = block.blockFormat();
         const double left = rect.left() + format.leftMargin() - b.left.spacing;
         const double right = rect.right() - format.rightMargin() + b.right.spacing;
-        const double top = rect.top() + format.topMargin() * kTwipsPerCssPixel - b.top.spacing;
-        const double bottom =
-            rect.bottom() - format.bottomMargin() * kTwipsPerCssPixel + b.bottom.spacing;
+        // The block's rectangle holds its lines only, without its spacing.
+        const double top = rect.top() - b.top.spacing;
+        const double bottom = rect.bottom() + b.bottom.spacing;
         DrawBorderLine(painter, b.top, {left, top}, {right, top});
         DrawBorderLine(painter, b.bottom, {left, bottom}, {right, bottom});
         DrawBorderLine(painter, b.left, {left, top}, {left, bottom});
