@@ -287,8 +287,19 @@ void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRect
     if (built.decorations.empty()) return;
     const QTextDocument& document = *built.document;
     const auto* layout = document.documentLayout();
+    // The box of a paragraph: its lines, from its left indent to its right indent.
+    auto box = [&](const QTextBlock& block) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        const QTextBlockFormat format = block.blockFormat();
+        const double left = rect.left() + format.leftMargin() + format.textIndent();
+        return QRectF(std::min(left, rect.left() + format.leftMargin()), rect.top(),
+                      left + rect.width() - std::min(left, rect.left() + format.leftMargin()),
+                      rect.height());
+    };
     painter.save();
-    for (const auto& decoration : built.decorations) {
+    const auto& decorations = built.decorations;
+    for (size_t i = 0; i < decorations.size(); ++i) {
+        const auto& decoration = decorations[i];
         const QTextBlock block = document.findBlockByNumber(decoration.block_number);
         if (!block.isValid()) continue;
         const QRectF rect = layout->blockBoundingRect(block);
@@ -297,16 +308,24 @@ void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRect
             DrawLeaders(painter, block, rect.topLeft(), decoration.leader_tabs,
                         decoration.tab_origin);
         }
-
+        // Neighbouring paragraphs with the same borders share one box, as in Word.
         const auto& b = decoration.borders;
-        const QTextBlockFormat format = block.blockFormat();
-        const double left = rect.left() + format.leftMargin() - b.left.spacing;
-        const double right = rect.right() - format.rightMargin() + b.right.spacing;
-        // The block's rectangle holds its lines only, without its spacing.
-        const double top = rect.top() - b.top.spacing;
-        const double bottom = rect.bottom() + b.bottom.spacing;
-        DrawBorderLine(painter, b.top, {left, top}, {right, top});
-        DrawBorderLine(painter, b.bottom, {left, bottom}, {right, bottom});
+        const bool joins_previous =
+            i > 0 && decorations[i - 1].block_number + 1 == decoration.block_number &&
+            decorations[i - 1].borders == b;
+        const bool joins_next = i + 1 < decorations.size() &&
+                                decorations[i + 1].block_number == decoration.block_number + 1 &&
+                                decorations[i + 1].borders == b;
+        const QRectF own = box(block);
+        const double left = own.left() - b.left.spacing;
+        const double right = own.right() + b.right.spacing;
+        const double top = joins_previous ? own.top() : own.top() - b.top.spacing;
+        double bottom = own.bottom() + b.bottom.spacing;
+        if (joins_next) {
+            bottom = box(document.findBlockByNumber(decorations[i + 1].block_number)).top();
+        }
+        if (!joins_previous) DrawBorderLine(painter, b.top, {left, top}, {right, top});
+        if (!joins_next) DrawBorderLine(painter, b.bottom, {left, bottom}, {right, bottom});
         DrawBorderLine(painter, b.left, {left, top}, {left, bottom});
         DrawBorderLine(painter, b.right, {right, top}, {right, bottom});
     }
