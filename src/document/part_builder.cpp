@@ -1,6 +1,7 @@
 #include "document/part_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qb6::doc {
 namespace {
@@ -17,7 +18,8 @@ Row MakeRow(std::vector<Cell> cells, const RowFormat& format, std::span<const Ce
             cells[i].format = formats[i];
         } else {
             cells[i].format = CellFormat{};
-            cells[i].format.right_boundary = boundary + kDefaultCellWidth;
+            cells[i].format.right_boundary = static_cast<Twips>(
+                std::min<int64_t>(int64_t{boundary} + kDefaultCellWidth, INT32_MAX));
         }
         boundary = std::max(boundary, cells[i].format.right_boundary);
     }

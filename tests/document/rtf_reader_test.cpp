@@ -252,6 +252,15 @@ TEST(RtfReader, TableRowsAndCells) {
     EXPECT_FALSE(table.rows[1].format.header);
 }
 
+TEST(RtfReader, CellsBeyondTheRowDefinitionGetBoundariesInRange) {
+    Document document =
+        ReadSnippet(R"(\trowd\cellx2147483647\pard\intbl a\cell b\cell c\cell\row)");
+    const std::vector<Cell>& cells = TableAt(document.parts[0], 0).rows.at(0).cells;
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[1].format.right_boundary, INT32_MAX);
+    EXPECT_EQ(cells[2].format.right_boundary, INT32_MAX);
+}
+
 TEST(RtfReader, NestedTablesAsWordWritesThem) {
     Document document = ReadSnippet(
         R"(\trowd\cellx3000\cellx6000\pard\intbl Au\'dfen\par)"
