@@ -74,7 +74,9 @@ TEST_F(RenderCommand, StoredDocumentToPdfAndPng) {
     EXPECT_EQ(pdf.out, "brief.pdf: 2 Seiten\n");
     EXPECT_EQ(pdf.err, "");
     const int pages = PdfPages(folder_ / "brief.pdf");
-    if (pages >= 0) EXPECT_EQ(pages, 2);
+    if (pages >= 0) {
+        EXPECT_EQ(pages, 2);
+    }
 
     Outcome png = Run("render brief.rtf --png bilder --dpi 30 --markers");
     ASSERT_EQ(png.exit_code, 0) << png.err;
@@ -89,7 +91,9 @@ TEST_F(RenderCommand, ReportFileAllReportsOrOne) {
     ASSERT_EQ(all.exit_code, 0) << all.err;
     EXPECT_EQ(all.out, "klasse.pdf: 24 Seiten\n");
     const int pages = PdfPages(folder_ / "klasse.pdf");
-    if (pages >= 0) EXPECT_EQ(pages, 24);
+    if (pages >= 0) {
+        EXPECT_EQ(pages, 24);
+    }
 
     Outcome one = Run("render 7b.qb6 --report 3 --png seiten --dpi 20");
     ASSERT_EQ(one.exit_code, 0) << one.err;

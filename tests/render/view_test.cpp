@@ -37,11 +37,11 @@ QPointF CentreOf(const PageView& view, const QString& text, double dpi) {
     const LaidOutDocument& layout = view.Layout();
     const QTextDocument& body = layout.Body();
     const QTextBlock block = body.begin();
-    const int at = block.text().indexOf(text);
+    const int at = static_cast<int>(block.text().indexOf(text));
     EXPECT_GE(at, 0) << text.toStdString();
     const QTextLine line = block.layout()->lineForTextPosition(at);
     const QPointF origin = body.documentLayout()->blockBoundingRect(block).topLeft();
-    const double x = (line.cursorToX(at) + line.cursorToX(at + text.size())) / 2;
+    const double x = (line.cursorToX(at) + line.cursorToX(at + static_cast<int>(text.size()))) / 2;
     const double y = line.y() + line.height() / 2;
     const QPointF twips =
         origin + QPointF(x, y) - QPointF(layout.BodyExtension(), 0) + layout.BodyRect().topLeft();
