@@ -25,8 +25,9 @@ Document RtfReader::Read() {
     PushGroup();
     fresh_ = false;
 
+    // The document ends with its outermost group, also when a skipped destination closes it.
     bool done = false;
-    while (!done) {
+    while (!done && stack_.size() > 1) {
         RtfToken token = lexer_.Next();
         switch (token) {
             case RtfToken::kEnd:
@@ -39,7 +40,6 @@ Document RtfReader::Read() {
             case RtfToken::kGroupEnd:
                 skip_ = 0;
                 PopGroup();
-                done = stack_.size() == 1;
                 break;
             case RtfToken::kControlWord:
                 OnControlWord();
@@ -130,7 +130,7 @@ void RtfReader::PopGroup() {
 
 void RtfReader::SkipGroup() {
     lexer_.SkipGroup(static_cast<int>(stack_.size()), kMaxRtfGroupDepth);
-    stack_.pop_back();
+    if (stack_.size() > 1) stack_.pop_back();
     fresh_ = ignorable_ = false;
 }
 

@@ -363,6 +363,9 @@ TEST(RtfReader, SkipsWhatIsNotShown) {
                     R"(\pard Text\chftn\par})");
     EXPECT_THAT(Show(document.parts[0]), ElementsAre("Sichtbar Text1"));
     EXPECT_EQ(document.parts.size(), 1u);
+
+    // A skipped destination may close the document itself; what follows it is not read.
+    EXPECT_THAT(Show(ReadRtf(R"({\rtf1 a{\*\x} b\*\y c} \*\z d)").parts[0]), ElementsAre("a b"));
 }
 
 TEST(RtfReader, RefusesWhatItCannotRead) {
