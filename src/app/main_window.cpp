@@ -21,12 +21,11 @@
 #include "app/page_view.h"
 #include "app/password_dialog.h"
 #include "app/task_dialog.h"
-#include "base/cp1252.h"
 #include "export/grade_export.h"
 #include "export/grade_file.h"
 #include "files/work_folder.h"
 #include "render/page_output.h"
-#include "report/merge_rules.h"
+#include "report/print_merge.h"
 
 namespace qb6::app {
 
@@ -363,13 +362,7 @@ void TfrmMain::btShowFelderClick() {
 void TfrmMain::btPrintClick() {
     if (!wpt1->isVisible()) return;
     RunCommand([this] {
-        wpt1->MergeFields([](const std::string& name, const std::string& text) {
-            // The rules work on the tables' Windows-1252 text, the document holds UTF-8.
-            std::optional<std::string> replacement =
-                MergeReplacement(Utf8ToCp1252(name), Utf8ToCp1252(text));
-            if (replacement) replacement = Cp1252ToUtf8(*replacement);
-            return replacement;
-        });
+        wpt1->MergeFields(PrintMergeCallback());
         const int pages = std::max(1, wpt1->PageCount());
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QString::fromUtf8(render::kPrintTitle));

@@ -14,23 +14,9 @@
 #include "document/merge_pass.h"
 #include "document/queries.h"
 #include "document/stored_form.h"
-#include "report/merge_rules.h"
+#include "report/print_merge.h"
 
 namespace qb6::cli {
-namespace {
-
-// The print merge: the report fields' rules, which read and write Windows-1252 text.
-void MergeForPrint(doc::Document& document) {
-    doc::RunMergePass(document, [](const std::string& name, const std::string& text) {
-        std::optional<std::string> replacement =
-            MergeReplacement(Utf8ToCp1252(name), Utf8ToCp1252(text));
-        if (!replacement) return std::optional<std::string>();
-        return std::optional<std::string>(Cp1252ToUtf8(*replacement));
-    });
-}
-
-}  // namespace
-
 int RunDoc(const Args& args) {
     ParsedArgs parsed = ParseArgs(args, {}, {"--merged", "--text"});
     if (parsed.positionals.size() != 1) throw UsageError("Genau eine Dokumentdatei angeben");
@@ -53,7 +39,7 @@ int RunDoc(const Args& args) {
         PrintError(std::string("Datenbankfehler: ") + e.what());
         return kExitRefused;
     }
-    if (parsed.Has("--merged")) MergeForPrint(document);
+    if (parsed.Has("--merged")) doc::RunMergePass(document, PrintMergeCallback());
     if (parsed.Has("--text")) {
         if (const doc::Part* body = doc::FindBody(document)) std::cout << doc::PartText(*body);
         return kExitOk;

@@ -19,7 +19,7 @@
 #include "document/load.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
-#include "report/merge_rules.h"
+#include "report/print_merge.h"
 
 namespace qb6::cli {
 namespace {
@@ -55,16 +55,6 @@ bool IsReportFile(const std::string& path) {
     return in.gcount() == 2 && magic[0] == 'P' && magic[1] == 'K';
 }
 
-// The print merge: the report fields' rules, which read and write Windows-1252 text.
-void MergeForPrint(render::PageView& view) {
-    view.RunMergePass([](const std::string& name, const std::string& text) {
-        std::optional<std::string> replacement =
-            MergeReplacement(Utf8ToCp1252(name), Utf8ToCp1252(text));
-        if (!replacement) return std::optional<std::string>();
-        return std::optional<std::string>(Cp1252ToUtf8(*replacement));
-    });
-}
-
 struct Output {
     std::optional<std::string> pdf;
     std::optional<std::string> png_folder;
@@ -78,7 +68,7 @@ std::unique_ptr<render::PageView> MakeView(doc::Document document, const Output&
     auto view = std::make_unique<render::PageView>();
     view->SetPictureFolder(picture_folder);
     view->SetDocument(std::move(document));
-    if (output.merged) MergeForPrint(*view);
+    if (output.merged) view->RunMergePass(PrintMergeCallback());
     view->SetMarkersShown(output.markers && !output.merged);
     return view;
 }
