@@ -2,35 +2,19 @@
 // exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "run_process.h"
+
 namespace {
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qb6::testing::ProcessOutcome;
 
 Outcome Doc(const std::string& arguments) {
-    std::string err_path = ::testing::TempDir() + "qb6_doc_stderr.txt";
-    std::string command =
-        "'" + std::string(QB6_TOOL) + "' doc " + arguments + " 2>'" + err_path + "'";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        outcome.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(err_path);
-    outcome.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    return outcome;
+    return qb6::testing::RunCaptured("'" + std::string(QB6_TOOL) + "' doc " + arguments);
 }
 
 const std::string kReportCard =

@@ -1,11 +1,10 @@
 // qb6 info as a process: its output, its exit codes and the work folder it leaves behind.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "run_process.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
@@ -13,29 +12,15 @@
 namespace {
 
 using qb6::testing::Scratch;
-
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qb6::testing::ProcessOutcome;
 
 class InfoTest : public ::testing::Test {
   protected:
     // Runs qb6 info with the temporary folder pointing into the scratch folder.
     Outcome Info(const std::string& arguments, const std::string& environment = "") {
-        std::string command = "TMPDIR='" + scratch_.Path("tmp") + "' " + environment + " '" +
-                              QB6_TOOL + "' info " + arguments + " 2>'" +
-                              scratch_.Path("stderr.txt") + "'";
-        Outcome outcome;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            outcome.out.append(buffer, n);
-        }
-        int status = ::pclose(pipe);
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.err = scratch_.Read("stderr.txt");
+        Outcome outcome =
+            qb6::testing::RunCaptured("TMPDIR='" + scratch_.Path("tmp") + "' " + environment +
+                                      " '" + QB6_TOOL + "' info " + arguments);
         EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";
         return outcome;
     }

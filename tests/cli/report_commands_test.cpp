@@ -1,39 +1,25 @@
 // qb6 list, export and fields as processes: their output, files and exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "run_process.h"
 #include "scratch.h"
 
 namespace {
 
 using qb6::testing::Scratch;
-
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qb6::testing::ProcessOutcome;
 
 class ReportCommandsTest : public ::testing::Test {
   protected:
     Outcome Run(const std::string& arguments) {
-        std::string command = "cd '" + scratch_.Root() + "' && TMPDIR='" + scratch_.Path("tmp") +
-                              "' '" + QB6_TOOL + "' " + arguments + " 2>'" +
-                              scratch_.Path("stderr.txt") + "' </dev/null";
-        Outcome outcome;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            outcome.out.append(buffer, n);
-        int status = ::pclose(pipe);
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.err = scratch_.Read("stderr.txt");
+        Outcome outcome = qb6::testing::RunCaptured("cd '" + scratch_.Root() + "' && TMPDIR='" +
+                                                    scratch_.Path("tmp") + "' '" + QB6_TOOL + "' " +
+                                                    arguments + " </dev/null");
         EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";
         return outcome;
     }

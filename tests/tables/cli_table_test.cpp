@@ -1,49 +1,22 @@
 // The built `qb6 table` on written tables: its JSON read back with nlohmann, its errors.
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "run_process.h"
 #include "table_test_support.h"
 
 namespace qb6::tables::testing {
 namespace {
 
-struct CommandRun {
-    int exit_code;
-    std::string out, err;
-};
+using CommandRun = qb6::testing::ProcessOutcome;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-CommandRun RunQb6(const ScratchFolder& scratch, const std::vector<std::string>& args) {
-    std::string command = Quote(std::string(QB6_BINARY_DIR) + "/src/cli/qb6");
+CommandRun RunQb6(const std::vector<std::string>& args) {
+    std::string command = qb6::testing::ShellQuote(std::string(QB6_BINARY_DIR) + "/src/cli/qb6");
     for (const auto& a : args)
-        command += " " + Quote(a);
-    const std::string err_file = (scratch.Path() / "stderr.txt").string();
-    command += " </dev/null 2>" + Quote(err_file);
-    CommandRun run{};
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err_file);
-    std::stringstream err;
-    err << in.rdbuf();
-    run.err = err.str();
-    return run;
+        command += " " + qb6::testing::ShellQuote(a);
+    return qb6::testing::RunCaptured(command + " </dev/null");
 }
 
 TEST(QbTableCommand, PrintsTheRowsInKeyOrderAsJson) {
@@ -57,8 +30,8 @@ TEST(QbTableCommand, PrintsTheRowsInKeyOrderAsJson) {
     tw::WriteTable(folder.Path(), "QB6_Zeugnisse", spec, {first, ReportRow(2, 9)},
                    {tw::PhysicalOrder::Given}, tw::ExtensionCase::Upper);
 
-    const CommandRun run = RunQb6(folder, {"table", folder.Str(), "QB6_Zeugnisse.dat", "--password",
-                                           "falsch", "--password", "Klasse5a"});
+    const CommandRun run = RunQb6({"table", folder.Str(), "QB6_Zeugnisse.dat", "--password",
+                                   "falsch", "--password", "Klasse5a"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const nlohmann::json json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["table"], "QB6_Zeugnisse.dat");
@@ -91,13 +64,13 @@ TEST(QbTableCommand, EngineErrorsGoToStderrWithExitCode1) {
          "DBISAM Engine Error # 11010 Table or backup file 'Fehlt' does not exist"},
     };
     for (const auto& [args, message] : cases) {
-        const CommandRun run = RunQb6(folder, args);
+        const CommandRun run = RunQb6(args);
         EXPECT_EQ(run.exit_code, 1) << message;
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find("falsch"), std::string::npos);
     }
-    EXPECT_EQ(RunQb6(folder, {"table", folder.Str()}).exit_code, 2);
+    EXPECT_EQ(RunQb6({"table", folder.Str()}).exit_code, 2);
 }
 
 }  // namespace

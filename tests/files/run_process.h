@@ -1,0 +1,22 @@
+#pragma once
+// Runs a shell command line, as the tests of the command-line tool run the built program, and
+// captures what it writes.
+
+#include <string>
+
+namespace qb6::testing {
+
+struct ProcessOutcome {
+    int exit_code = -1;  // -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `command` through /bin/sh. Standard output is read through a pipe; the standard error of
+// the last command of the line goes to a private temporary file that is read back and removed.
+ProcessOutcome RunCaptured(const std::string& command);
+
+// `text` in single quotes for the shell, a single quote inside written as '\''.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace qb6::testing
