@@ -283,6 +283,52 @@ std::optional<std::string> LaidOutDocument::FieldAt(int index, QPointF point) co
     return std::nullopt;
 }
 
+void LaidOutDocument::BodyEdited(int block_number, int block_delta) {
+    auto& decorations = body_.decorations;
+    if (block_delta < 0) {
+        // Joined paragraphs take the decoration of the first.
+        std::erase_if(decorations, [&](const ParagraphDecoration& decoration) {
+            return decoration.block_number > block_number &&
+                   decoration.block_number <= block_number - block_delta;
+        });
+    }
+    for (auto& decoration : decorations) {
+        if (decoration.block_number > block_number) decoration.block_number += block_delta;
+    }
+    const int count = std::max(1, body_.document->pageCount());
+    if (count == page_count_) return;
+    page_count_ = count;
+    // Headers and footers showing the page count are built again.
+    for (auto& [part, by_page] : margins_) {
+        if (by_page.find(-1) == by_page.end()) by_page.clear();
+    }
+}
+
+std::optional<int> LaidOutDocument::BodyPositionAt(int index, QPointF point) const {
+    if (index < 0 || index >= page_count_) return std::nullopt;
+    if (point.y() < body_rect_.top() || point.y() > body_rect_.bottom()) return std::nullopt;
+    const QPointF in_body =
+        point - body_rect_.topLeft() + QPointF(body_.left_extension, index * body_rect_.height());
+    const int position = body_.document->documentLayout()->hitTest(in_body, Qt::FuzzyHit);
+    if (position < 0) return std::nullopt;
+    return position;
+}
+
+std::optional<LaidOutDocument::Caret> LaidOutDocument::BodyCaret(int position) const {
+    const QTextDocument& document = *body_.document;
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid() || block.layout() == nullptr) return std::nullopt;
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid()) return std::nullopt;
+    const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+    const double x = origin.x() + line.cursorToX(position - block.position());
+    const double y = origin.y() + line.y();
+    const int page = std::clamp(static_cast<int>(y / body_rect_.height()), 0, page_count_ - 1);
+    const QPointF on_page(body_rect_.left() - body_.left_extension + x,
+                          body_rect_.top() + y - page * body_rect_.height());
+    return Caret{page, QRectF(on_page, QSizeF(0, line.height()))};
+}
+
 void PaintDecorations(QPainter& painter, const BuiltDocument& built, const QRectF& clip) {
     if (built.decorations.empty()) return;
     const QTextDocument& document = *built.document;

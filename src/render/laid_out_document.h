@@ -54,6 +54,20 @@ class LaidOutDocument {
     Placed HeaderOn(int index) const;
     Placed FooterOn(int index) const;
 
+    // Typing into the body: the body text for changing, then BodyEdited once it changed.
+    QTextDocument& EditableBody() { return *body_.document; }
+    // Paragraphs after `block_number` moved by `block_delta`; the pages are counted again.
+    void BodyEdited(int block_number, int block_delta);
+    // The body place nearest to `point` on page `index`; nothing when the point is outside the
+    // body.
+    std::optional<int> BodyPositionAt(int index, QPointF point) const;
+    // The page and rectangle (page twips) of a caret at body place `position`.
+    struct Caret {
+        int page = 0;
+        QRectF rect;
+    };
+    std::optional<Caret> BodyCaret(int position) const;
+
   private:
     const doc::Part* ChoosePart(doc::PartKind kind, int index) const;
     const BuiltDocument& MarginDocument(const doc::Part& part, int index) const;

@@ -1,6 +1,9 @@
 #include "render/page_view.h"
 
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
 #include "render/units.h"
@@ -19,6 +22,8 @@ void PageView::SetDocument(doc::Document document) {
     layout_.reset();
     document_ = std::make_unique<doc::Document>(std::move(document));
     background_.reset();
+    edits_.clear();
+    caret_ = 0;
     Relayout();
 }
 
@@ -45,8 +50,79 @@ void PageView::RunMergePass(const doc::MergeCallback& callback) {
 }
 
 void PageView::Relayout() {
+    const TextAnchor caret = layout_ ? AnchorAt(layout_->Body(), caret_) : TextAnchor{};
     layout_.reset();
     layout_ = std::make_unique<LaidOutDocument>(*document_, markers_shown_);
+    QTextDocument& body = layout_->EditableBody();
+    for (const TextEdit& edit : edits_) {
+        const int blocks = body.blockCount();
+        const int block_number = body.findBlock(PositionOf(body, edit.from)).blockNumber();
+        ApplyEdit(body, edit);
+        layout_->BodyEdited(block_number, body.blockCount() - blocks);
+    }
+    caret_ = PositionOf(body, caret);
+}
+
+void PageView::Edit(int from, int to, const QString& text) {
+    QTextDocument& body = layout_->EditableBody();
+    TextEdit edit{AnchorAt(body, from), AnchorAt(body, to), text};
+    const int blocks = body.blockCount();
+    const int block_number = body.findBlock(from).blockNumber();
+    caret_ = ReplaceText(body, from, to, text);
+    edits_.push_back(std::move(edit));
+    layout_->BodyEdited(block_number, body.blockCount() - blocks);
+}
+
+bool PageView::PlaceCaret(int index, QPointF point, double dpi) {
+    if (dpi <= 0) return false;
+    const std::optional<int> position = layout_->BodyPositionAt(index, point * (kLayoutDpi / dpi));
+    if (!position) return false;
+    caret_ = *position;
+    return true;
+}
+
+void PageView::MoveCaret(CaretMove move) {
+    QTextCursor cursor(&layout_->EditableBody());
+    cursor.setPosition(std::clamp(caret_, 0, layout_->Body().characterCount() - 1));
+    switch (move) {
+        case CaretMove::kLeft:
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            break;
+        case CaretMove::kRight:
+            cursor.movePosition(QTextCursor::NextCharacter);
+            break;
+        case CaretMove::kUp:
+            cursor.movePosition(QTextCursor::Up);
+            break;
+        case CaretMove::kDown:
+            cursor.movePosition(QTextCursor::Down);
+            break;
+        case CaretMove::kLineStart:
+            cursor.movePosition(QTextCursor::StartOfLine);
+            break;
+        case CaretMove::kLineEnd:
+            cursor.movePosition(QTextCursor::EndOfLine);
+            break;
+    }
+    caret_ = cursor.position();
+}
+
+void PageView::InsertText(const QString& text) {
+    if (!text.isEmpty()) Edit(caret_, caret_, text);
+}
+
+void PageView::DeleteBackward() {
+    QTextCursor cursor(&layout_->EditableBody());
+    cursor.setPosition(caret_);
+    if (!cursor.movePosition(QTextCursor::PreviousCharacter)) return;
+    Edit(cursor.position(), caret_, {});
+}
+
+void PageView::DeleteForward() {
+    QTextCursor cursor(&layout_->EditableBody());
+    cursor.setPosition(caret_);
+    if (!cursor.movePosition(QTextCursor::NextCharacter)) return;
+    Edit(caret_, cursor.position(), {});
 }
 
 int PageView::PageCount() const {

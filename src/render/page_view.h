@@ -7,14 +7,17 @@
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/merge_pass.h"
 #include "document/model.h"
 #include "render/laid_out_document.h"
+#include "render/text_edits.h"
 
 class QPainter;
 
@@ -59,14 +62,32 @@ class PageView {
 
     const LaidOutDocument& Layout() const { return *layout_; }
 
+    // Typing into the shown body at the caret. The changes are never saved: they stay over
+    // switching the markers and the merge pass and go with the next document.
+    // Places the caret at the body text nearest to `point` (as for FieldAt); false when the
+    // point is outside the body.
+    bool PlaceCaret(int index, QPointF point, double dpi);
+    enum class CaretMove { kLeft, kRight, kUp, kDown, kLineStart, kLineEnd };
+    void MoveCaret(CaretMove move);
+    // Inserts `text` at the caret; "\n" starts a new paragraph.
+    void InsertText(const QString& text);
+    void DeleteBackward();
+    void DeleteForward();
+    int CaretPosition() const { return caret_; }
+    // The caret's page and rectangle in page twips.
+    std::optional<LaidOutDocument::Caret> Caret() const { return layout_->BodyCaret(caret_); }
+
   private:
     void Relayout();
+    void Edit(int from, int to, const QString& text);
     const QImage* BackgroundImage() const;
 
     std::unique_ptr<doc::Document> document_;
     std::unique_ptr<LaidOutDocument> layout_;
     std::filesystem::path picture_folder_;
     bool markers_shown_ = false;
+    std::vector<TextEdit> edits_;               // in the order typed
+    int caret_ = 0;                             // a place in the body text
     mutable std::optional<QImage> background_;  // loaded on first paint; null: none
 };
 

@@ -1,0 +1,123 @@
+// Typing into the shown body: the caret placed by a click and moved by keys, typed text laid
+// out and paginated, kept over markers and the merge pass, gone with the next document.
+
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "render/page_view.h"
+#include "render_fixture.h"
+
+namespace qb6::render {
+namespace {
+
+using namespace qb6::render::testing;
+
+constexpr double kDpi = 96;
+
+// "Note: " followed by the merge field "Note_D@zeugnis" holding "gut", then " Ende".
+doc::Document GradeDocument() {
+    return DocumentOf({Block(Para({Text("Note: "), FieldStart("Note_D@zeugnis", 7), Text("gut"),
+                                   FieldEnd(7), Text(" Ende")}))});
+}
+
+QString BodyText(const PageView& view) {
+    return view.Layout().Body().toPlainText();
+}
+
+// A point just right of the boundary before the first `text` in the first paragraph, in device
+// units at kDpi on page 0.
+QPointF JustAfterBoundaryBefore(const PageView& view, const QString& text) {
+    const LaidOutDocument& layout = view.Layout();
+    const QTextBlock block = layout.Body().begin();
+    const int at = static_cast<int>(block.text().indexOf(text));
+    EXPECT_GE(at, 0) << text.toStdString();
+    const QTextLine line = block.layout()->lineForTextPosition(at);
+    const QPointF origin = layout.Body().documentLayout()->blockBoundingRect(block).topLeft();
+    const QPointF twips = origin + QPointF(line.cursorToX(at) + 10, line.y() + line.height() / 2) -
+                          QPointF(layout.BodyExtension(), 0) + layout.BodyRect().topLeft();
+    return twips * (kDpi / 1440.0);
+}
+
+TEST(PageViewTyping, ClickPlacesTheCaretAndTheTextIsLaidOutThere) {
+    PageView view;
+    view.SetDocument(GradeDocument());
+    ASSERT_TRUE(view.PlaceCaret(0, JustAfterBoundaryBefore(view, "Ende"), kDpi));
+    view.InsertText("sehr ");
+    EXPECT_EQ(BodyText(view), "Note: gut sehr Ende");
+    // The field keeps its place under the mouse although text moved around it.
+    EXPECT_EQ(view.FieldAt(0, JustAfterBoundaryBefore(view, "ut"), kDpi), "Note_D@zeugnis");
+    EXPECT_FALSE(view.FieldAt(0, JustAfterBoundaryBefore(view, "ehr"), kDpi).has_value());
+    // Outside the body (above the top margin) there is no place for the caret.
+    EXPECT_FALSE(view.PlaceCaret(0, QPointF(100, 5), kDpi));
+
+    view.DeleteBackward();  // the space typed last
+    view.MoveCaret(PageView::CaretMove::kLineEnd);
+    view.DeleteBackward();  // the "e" of "Ende"
+    view.MoveCaret(PageView::CaretMove::kLineStart);
+    view.DeleteForward();  // the "N"
+    EXPECT_EQ(BodyText(view), "ote: gut sehrEnd");
+}
+
+TEST(PageViewTyping, KeptOverMarkersAndMergePassGoneWithTheNextDocument) {
+    PageView view;
+    view.SetDocument(GradeDocument());
+    view.MoveCaret(PageView::CaretMove::kLineEnd);
+    view.InsertText("!");
+    view.SetMarkersShown(true);
+    EXPECT_EQ(BodyText(view), "Note: [gut] Ende!");
+    // Typed with the markers shown, before the field's opening marker.
+    ASSERT_TRUE(view.PlaceCaret(0, JustAfterBoundaryBefore(view, "["), kDpi));
+    view.InsertText("A ");
+    EXPECT_EQ(BodyText(view), "Note: A [gut] Ende!");
+    view.SetMarkersShown(false);
+    EXPECT_EQ(BodyText(view), "Note: A gut Ende!");
+    view.InsertText("B");  // the caret stayed after the typed text
+    EXPECT_EQ(BodyText(view), "Note: A Bgut Ende!");
+
+    // The merge pass changes the field's length; the typed text stays where it was.
+    std::vector<std::string> seen;
+    view.RunMergePass([&](const std::string& name, const std::string& text) {
+        seen.push_back(name + "=" + text);
+        return std::optional<std::string>("sehr gut\nim Ganzen");
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"Note_D@zeugnis=gut"});
+    EXPECT_EQ(BodyText(view), "Note: A Bsehr gut\nim Ganzen Ende!");
+    view.SetMarkersShown(true);
+    EXPECT_EQ(BodyText(view), "Note: A B[sehr gut\nim Ganzen] Ende!");
+
+    view.SetDocument(GradeDocument());
+    EXPECT_EQ(BodyText(view), "Note: [gut] Ende");
+    EXPECT_EQ(view.CaretPosition(), 0);
+}
+
+TEST(PageViewTyping, NewParagraphsRepaginateAndTheCaretFollows) {
+    PageView view;
+    view.SetDocument(GradeDocument());
+    ASSERT_EQ(view.PageCount(), 1);
+    for (int i = 0; i < 80; ++i) {
+        view.InsertText("\n");
+    }
+    EXPECT_EQ(view.Layout().Body().blockCount(), 81);
+    EXPECT_EQ(view.PageCount(), 2);
+    ASSERT_TRUE(view.Caret().has_value());
+    EXPECT_EQ(view.Caret()->page, 1);
+    EXPECT_EQ(BodyText(view).right(15), "\nNote: gut Ende");
+    view.MoveCaret(PageView::CaretMove::kUp);
+    view.MoveCaret(PageView::CaretMove::kDown);
+    view.MoveCaret(PageView::CaretMove::kRight);
+    view.InsertText("x");
+    EXPECT_EQ(BodyText(view).right(16), "\nNxote: gut Ende");
+    view.MoveCaret(PageView::CaretMove::kLineStart);
+    for (int i = 0; i < 80; ++i) {
+        view.DeleteBackward();
+    }
+    EXPECT_EQ(view.PageCount(), 1);
+    EXPECT_EQ(view.Caret()->page, 0);
+    EXPECT_EQ(BodyText(view), "Nxote: gut Ende");
+}
+
+}  // namespace
+}  // namespace qb6::render
