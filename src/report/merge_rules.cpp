@@ -1,11 +1,11 @@
 #include "report/merge_rules.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
 #include "base/text_token.h"
+#include "base/whole_number.h"
 
 namespace qb6 {
 namespace {
@@ -35,27 +35,9 @@ std::string AsciiLower(std::string_view text) {
     return lower;
 }
 
-// The usual decimal conversion to a 32-bit integer: leading blanks and one sign, then at
-// least one digit and nothing after the digits; out-of-range values are not numbers.
 bool IsWholeNumberNotBelowZero(std::string_view text) {
-    size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    if (pos == text.size()) return false;
-    int64_t value = 0;
-    for (; pos < text.size(); ++pos) {
-        char c = text[pos];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<int64_t>(INT_MAX) + 1) return false;
-    }
-    if (negative) return value == 0;
-    return value <= INT_MAX;
+    const std::optional<std::int32_t> number = WholeNumber(text);
+    return number && *number >= 0;
 }
 
 std::string Filler(const MergeSettings& settings, size_t units) {

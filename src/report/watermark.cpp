@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/text_token.h"
+#include "base/whole_number.h"
 
 namespace qb6::report {
 
@@ -74,25 +75,7 @@ int CentimetreHundredthsToDevice(std::int64_t value, int units_per_inch) {
 }
 
 std::int64_t WatermarkNumber(std::string_view piece) {
-    size_t pos = 0;
-    while (pos < piece.size() && piece[pos] == ' ')
-        ++pos;
-    bool negative = false;
-    if (pos < piece.size() && (piece[pos] == '+' || piece[pos] == '-')) {
-        negative = piece[pos] == '-';
-        ++pos;
-    }
-    if (pos == piece.size()) return 0;
-    std::int64_t value = 0;
-    for (; pos < piece.size(); ++pos) {
-        const char c = piece[pos];
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<std::int32_t>::max() + std::int64_t{1}) return 0;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
-    return value;
+    return WholeNumber(piece).value_or(0);
 }
 
 WatermarkGeometry ComputeWatermark(const WatermarkVariables& variables, const DeviceRect& page,
