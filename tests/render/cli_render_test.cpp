@@ -2,28 +2,27 @@
 // and its refusals.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
+#include "run_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qb6::testing::ProcessOutcome;
 
 class RenderCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::path(::testing::TempDir()) / "qb6_cli_render";
+        // A folder of its own per test: ctest runs the tests side by side.
+        folder_ = fs::path(::testing::TempDir()) /
+                  (std::string("qb6_cli_render_") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "tmp");
         // A small document: a page break makes two pages.
@@ -35,33 +34,18 @@ class RenderCommand : public ::testing::Test {
     void TearDown() override { fs::remove_all(folder_); }
 
     Outcome Run(const std::string& arguments) {
-        const std::string command = "cd '" + folder_.string() + "' && env -u DISPLAY -u " +
-                                    "WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" +
-                                    (folder_ / "tmp").string() + "' '" + QB6_TOOL + "' " +
-                                    arguments + " 2>stderr.txt </dev/null";
-        Outcome outcome;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            outcome.out.append(buffer, n);
-        }
-        const int status = ::pclose(pipe);
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(folder_ / "stderr.txt");
-        outcome.err.assign(std::istreambuf_iterator<char>(err), {});
-        return outcome;
+        return qb6::testing::RunCaptured("cd '" + folder_.string() + "' && env -u DISPLAY -u " +
+                                         "WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" +
+                                         (folder_ / "tmp").string() + "' '" + QB6_TOOL + "' " +
+                                         arguments + " </dev/null");
     }
 
     // The page count that pdfinfo reports, or -1 without pdfinfo.
     int PdfPages(const fs::path& pdf) {
-        FILE* pipe = ::popen(("pdfinfo '" + pdf.string() + "' 2>/dev/null").c_str(), "r");
-        std::string info;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            info.append(buffer, n);
-        if (::pclose(pipe) != 0) return -1;
+        const Outcome info = qb6::testing::RunCaptured("pdfinfo '" + pdf.string() + "'");
+        if (info.exit_code != 0) return -1;
         std::smatch match;
-        if (!std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)"))) return -1;
+        if (!std::regex_search(info.out, match, std::regex("Pages:\\s+(\\d+)"))) return -1;
         return std::stoi(match[1]);
     }
 
