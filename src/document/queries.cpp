@@ -17,24 +17,6 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-void AppendInlineText(std::string& out, const Inline& item) {
-    switch (item.kind) {
-        case InlineKind::kText:
-        case InlineKind::kPageNumber:
-        case InlineKind::kPageCount:
-            out += item.text;
-            break;
-        case InlineKind::kTab:
-            out += '\t';
-            break;
-        case InlineKind::kLineBreak:
-            out += '\n';
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -120,7 +102,7 @@ std::string PartText(const Part& part) {
             out += '\t';
         }
         for (const Inline& item : paragraph.inlines)
-            AppendInlineText(out, item);
+            AppendFieldCharacters(out, item);
         out += '\n';
     });
     return out;
