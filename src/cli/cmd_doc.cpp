@@ -9,8 +9,7 @@
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
-#include "document/document_error.h"
-#include "document/load.h"
+#include "cli/stored_document.h"
 #include "document/merge_pass.h"
 #include "document/queries.h"
 #include "document/stored_form.h"
@@ -32,13 +31,9 @@ int RunDoc(const Args& args) {
         PrintError("Datei kann nicht gelesen werden: " + path);
         return kExitRefused;
     }
-    doc::Document document;
-    try {
-        document = doc::LoadDocument(stored);
-    } catch (const doc::DocumentError& e) {
-        PrintError(std::string("Datenbankfehler: ") + e.what());
-        return kExitRefused;
-    }
+    std::optional<doc::Document> loaded = LoadStoredDocument(stored);
+    if (!loaded) return kExitRefused;
+    doc::Document& document = *loaded;
     if (parsed.Has("--merged")) doc::RunMergePass(document, PrintMergeCallback());
     if (parsed.Has("--text")) {
         if (const doc::Part* body = doc::FindBody(document)) std::cout << doc::PartText(*body);

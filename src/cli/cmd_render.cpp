@@ -15,8 +15,7 @@
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "cli/report_file_session.h"
-#include "document/document_error.h"
-#include "document/load.h"
+#include "cli/stored_document.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
@@ -109,17 +108,12 @@ int RenderStoredDocument(const std::string& path, const Output& output) {
         return kExitRefused;
     }
     std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    doc::Document document;
-    try {
-        document = doc::LoadDocument(stored);
-    } catch (const doc::DocumentError& e) {
-        PrintError(std::string("Datenbankfehler: ") + e.what());
-        return kExitRefused;
-    }
+    std::optional<doc::Document> document = LoadStoredDocument(stored);
+    if (!document) return kExitRefused;
     // Pictures of "HG" are looked up beside the document.
     const QFileInfo info(QString::fromStdString(path));
     std::vector<std::unique_ptr<render::PageView>> views;
-    views.push_back(MakeView(std::move(document), output, info.absolutePath().toStdString()));
+    views.push_back(MakeView(std::move(*document), output, info.absolutePath().toStdString()));
     return Write(views, {info.completeBaseName().toStdString()}, output);
 }
 
