@@ -1,9 +1,9 @@
 #include "files/paths.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "files/temp_folder.h"
+#include "scratch.h"
 
 namespace qb6::files {
 namespace {
@@ -37,18 +37,11 @@ TEST(PathsTest, JoinPath) {
 }
 
 TEST(PathsTest, TempFolderEndsInSeparator) {
-    const char* saved = std::getenv("TMPDIR");
-    std::string saved_value = saved ? saved : "";
-    ::setenv("TMPDIR", "/", 1);
-    EXPECT_EQ(GetTempFolder(), "/");
-    ::setenv("TMPDIR", "/tmp", 1);
-    EXPECT_EQ(GetTempFolder(), "/tmp/");
-    ::setenv("TMPDIR", "/gibt/es/nicht", 1);
-    EXPECT_EQ(GetTempFolder(), "/tmp/");
-    if (saved) {
-        ::setenv("TMPDIR", saved_value.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/", "/"}, {"/tmp", "/tmp/"}, {"/gibt/es/nicht", "/tmp/"}};
+    for (const auto& [tmpdir, expected] : cases) {
+        qb6::testing::ScopedEnvironment environment("TMPDIR", tmpdir);
+        EXPECT_EQ(GetTempFolder(), expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // A fresh folder below the temporary folder for one test, removed afterwards, and a way to run
 // the real Info-ZIP zip program in it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ class Scratch {
 
   private:
     std::string root_;
+};
+
+// Gives an environment variable a value until the end of the scope, then restores the value it
+// had (or removes it again when it had none).
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(std::string name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> saved_;
 };
 
 // Runs `zip -q -X [-P password] -z archive names...` inside `folder`, the comment on stdin.

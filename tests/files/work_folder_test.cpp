@@ -92,19 +92,10 @@ TEST(WorkFolderTest, ForThisProcessLivesBelowTheTempFolder) {
     Scratch scratch;
     std::string dead = std::to_string(EndedProcess());
     scratch.Write("QBViewer-" + dead + "/x", "");
-    const char* saved = std::getenv("TMPDIR");
-    std::string saved_value = saved ? saved : "";
-    ::setenv("TMPDIR", scratch.Root().c_str(), 1);
-    {
-        WorkFolder work = WorkFolder::ForThisProcess();
-        EXPECT_EQ(work.Path(), scratch.Path("QBViewer-" + std::to_string(::getpid())));
-        EXPECT_FALSE(fs::exists(scratch.Path("QBViewer-" + dead)));
-    }
-    if (saved) {
-        ::setenv("TMPDIR", saved_value.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
+    qb6::testing::ScopedEnvironment environment("TMPDIR", scratch.Root());
+    WorkFolder work = WorkFolder::ForThisProcess();
+    EXPECT_EQ(work.Path(), scratch.Path("QBViewer-" + std::to_string(::getpid())));
+    EXPECT_FALSE(fs::exists(scratch.Path("QBViewer-" + dead)));
 }
 
 }  // namespace
