@@ -1,6 +1,7 @@
 #include "app/page_view.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "render/page_output.h"
+#include "render/units.h"
 
 namespace qb6::app {
 
@@ -112,6 +114,96 @@ void PageView::paintEvent(QPaintEvent* event) {
         pages_.Paint(painter, static_cast<int>(index), dpi, dpi);
         painter.restore();
     }
+    const QRectF caret = CaretRect();
+    if (hasFocus() && !caret.isEmpty()) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(caret.topLeft(), caret.bottomLeft());
+    }
+}
+
+QRectF PageView::CaretRect() const {
+    const auto caret = pages_.Caret();
+    const std::vector<QRectF> rects = PageRects();
+    if (!caret || caret->page >= static_cast<int>(rects.size())) return {};
+    const double scale = render::kScreenDpi * Scale() / render::kLayoutDpi;
+    const QRectF& rect = caret->rect;
+    return QRectF(rects[static_cast<size_t>(caret->page)].topLeft() + rect.topLeft() * scale,
+                  QSizeF(1, rect.height() * scale));
+}
+
+void PageView::CaretChanged() {
+    const QRectF caret = CaretRect();
+    QScrollBar* bar = verticalScrollBar();
+    if (caret.top() < 0) {
+        bar->setValue(bar->value() + static_cast<int>(std::floor(caret.top())));
+    } else if (caret.bottom() > viewport()->height()) {
+        bar->setValue(bar->value() +
+                      static_cast<int>(std::ceil(caret.bottom() - viewport()->height())));
+    }
+    viewport()->update();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    const QPointF point = event->position();
+    const std::vector<QRectF> rects = PageRects();
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (!rects[index].contains(point)) continue;
+        if (pages_.PlaceCaret(static_cast<int>(index), point - rects[index].topLeft(),
+                              render::kScreenDpi * Scale())) {
+            viewport()->update();
+        }
+        break;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+bool PageView::EditKey(QKeyEvent* event) {
+    using Move = render::PageView::CaretMove;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            pages_.MoveCaret(Move::kLeft);
+            break;
+        case Qt::Key_Right:
+            pages_.MoveCaret(Move::kRight);
+            break;
+        case Qt::Key_Up:
+            pages_.MoveCaret(Move::kUp);
+            break;
+        case Qt::Key_Down:
+            pages_.MoveCaret(Move::kDown);
+            break;
+        case Qt::Key_Home:
+            if (control) return false;
+            pages_.MoveCaret(Move::kLineStart);
+            break;
+        case Qt::Key_End:
+            if (control) return false;
+            pages_.MoveCaret(Move::kLineEnd);
+            break;
+        case Qt::Key_Backspace:
+            pages_.DeleteBackward();
+            break;
+        case Qt::Key_Delete:
+            pages_.DeleteForward();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            pages_.InsertText(QStringLiteral("\n"));
+            break;
+        default: {
+            const QString text = event->text();
+            if (control || (event->modifiers() & Qt::AltModifier) || text.isEmpty() ||
+                !text.front().isPrint()) {
+                return false;
+            }
+            pages_.InsertText(text);
+            break;
+        }
+    }
+    PagesChanged();
+    CaretChanged();
+    return true;
 }
 
 QString PageView::FieldAt(const QPoint& viewport_point) const {
@@ -146,6 +238,10 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::keyPressEvent(QKeyEvent* event) {
+    if (EditKey(event)) {
+        event->accept();
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     switch (event->key()) {
         case Qt::Key_PageDown:
@@ -153,12 +249,6 @@ void PageView::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_PageUp:
             bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-            break;
-        case Qt::Key_Down:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            break;
-        case Qt::Key_Up:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
             break;
         case Qt::Key_Home:
             bar->setValue(bar->minimum());

@@ -1,6 +1,7 @@
 #pragma once
 // The document view of the main window: the pages of the shown report document, placed one
-// below the other at a zoom, with field markers, the field under the mouse and printing. The
+// below the other at a zoom, with field markers, the field under the mouse, typing (never
+// saved) and printing. The
 // shown document is the view's own copy: the merge pass before printing changes it, never the
 // stored report.
 
@@ -60,9 +61,16 @@ class PageView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void PagesChanged();
+    // The caret in viewport coordinates; empty when it is on no page.
+    QRectF CaretRect() const;
+    // After typing or moving the caret: scrolls it into sight and repaints.
+    void CaretChanged();
+    // Typing and caret keys; false for keys that are not for the text.
+    bool EditKey(QKeyEvent* event);
     // The page rectangles in viewport coordinates at the current scale.
     std::vector<QRectF> PageRects() const;
 

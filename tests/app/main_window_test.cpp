@@ -204,6 +204,30 @@ TEST_F(MainWindowTest, MouseOverAFieldNamesIt) {
     EXPECT_TRUE(LabelText("lbDatenfeld").isEmpty());
 }
 
+TEST_F(MainWindowTest, TypedTextStaysOverTheMarkersAndGoesWithTheNextReport) {
+    Open(kSample7b);
+    const auto body = [&] { return window_->View()->Pages().Layout().Body().toPlainText(); };
+    const QString shown = body();
+    const auto type = [&](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(window_->View(), &press);
+    };
+    type(Qt::Key_Q, QStringLiteral("Q"));
+    type(Qt::Key_Odiaeresis, QStringLiteral("ö"));
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    type(Qt::Key_Left, {});
+    type(Qt::Key_Backspace, {});
+    EXPECT_EQ(body(), QStringLiteral("Q\n") + shown);
+    Button("btShowFelder")->click();
+    Button("btShowFelder")->click();
+    EXPECT_EQ(body(), QStringLiteral("Q\n") + shown);
+    EXPECT_EQ(LabelText("lbName"), QStringLiteral("Zeugnis 1 von 24")) << "no key left the report";
+
+    Button("btNext")->click();
+    Button("btPrior")->click();
+    EXPECT_EQ(body(), shown);
+}
+
 TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
     Open(kSample7b);
     Button("btShowFelder")->click();
