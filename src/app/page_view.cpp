@@ -157,6 +157,17 @@ void PageView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
 }
 
+// The caret shows only while the view has the focus.
+void PageView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void PageView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
 bool PageView::EditKey(QKeyEvent* event) {
     using Move = render::PageView::CaretMove;
     const bool control = event->modifiers() & Qt::ControlModifier;
