@@ -1,41 +1,15 @@
 // qb6 fields: the variables and merge fields of one report of a report file, as "qb6 doc" shows
 // them for a stored document.
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "cli/cli_support.h"
 #include "cli/report_file_session.h"
+#include "cli/stored_document.h"
 
 namespace qb6::cli {
 
-int RunDoc(const Args& args);  // cmd_doc.cpp
-
 namespace {
-
-// A private file holding the document for "qb6 doc", removed when the command ends.
-class TempDocument {
-  public:
-    explicit TempDocument(const std::string& content) {
-        path_ = (std::filesystem::temp_directory_path() / "qb6-fields-XXXXXX").string();
-        int fd = mkstemp(path_.data());
-        if (fd < 0) throw std::runtime_error("Temporäre Datei kann nicht angelegt werden");
-        bool written =
-            write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-        close(fd);
-        if (!written) {
-            unlink(path_.c_str());
-            throw std::runtime_error("Temporäre Datei kann nicht geschrieben werden");
-        }
-    }
-    ~TempDocument() { unlink(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 int ReportNumber(const std::string& text) {
     size_t used = 0;
@@ -71,10 +45,8 @@ int RunFields(const Args& args) {
         session.CursorNext();
     session.ShowCurrentReport();
     // Only a report whose own document was read has fields; any other shows an empty one.
-    TempDocument document(session.HasDocument() ? session.StoredDocument() : std::string());
-    Args doc_args = {document.Path()};
-    if (parsed.Has("--merged")) doc_args.push_back("--merged");
-    return RunDoc(doc_args);
+    return PrintStoredDocument(session.HasDocument() ? session.StoredDocument() : std::string(),
+                               parsed.Has("--merged"), false);
 }
 
 }  // namespace qb6::cli

@@ -1,8 +1,17 @@
 #include "cli/stored_document.h"
 
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "document/document_error.h"
 #include "document/load.h"
+#include "document/merge_pass.h"
+#include "document/queries.h"
+#include "document/stored_form.h"
+#include "report/print_merge.h"
 
 namespace qb6::cli {
 
@@ -13,6 +22,30 @@ std::optional<doc::Document> LoadStoredDocument(const std::string& stored) {
         PrintError(std::string("Datenbankfehler: ") + e.what());
         return std::nullopt;
     }
+}
+
+int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) {
+    std::optional<doc::Document> loaded = LoadStoredDocument(stored);
+    if (!loaded) return kExitRefused;
+    doc::Document& document = *loaded;
+    if (merged) doc::RunMergePass(document, PrintMergeCallback());
+    if (body_text) {
+        if (const doc::Part* body = doc::FindBody(document)) std::cout << doc::PartText(*body);
+        return kExitOk;
+    }
+    nlohmann::ordered_json out;
+    out["form"] = doc::StoredFormName(doc::DetectStoredForm(stored));
+    out["variables"] = nlohmann::ordered_json::object();
+    for (const doc::Variable& variable : document.variables)
+        if (variable.kind == doc::VariableKind::kText && !out["variables"].contains(variable.name))
+            out["variables"][variable.name] = doc::VariableText(document, variable.name);
+    out["fields"] = nlohmann::ordered_json::array();
+    // The texts as the merge-field-text query gives them: Windows-1252, shown in UTF-8.
+    std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);
+    for (const std::string& name : doc::MergeFieldNames(document))
+        out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(texts[doc::FoldedName(name)]))});
+    std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return kExitOk;
 }
 
 }  // namespace qb6::cli

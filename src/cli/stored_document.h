@@ -12,4 +12,8 @@ namespace qb6::cli {
 // database error on stderr.
 std::optional<doc::Document> LoadStoredDocument(const std::string& stored);
 
+// Prints the document's form, variables and merge fields as JSON on stdout (after the print
+// merge pass when `merged`), or with `body_text` the body's text; returns the exit code.
+int PrintStoredDocument(const std::string& stored, bool merged, bool body_text);
+
 }  // namespace qb6::cli
