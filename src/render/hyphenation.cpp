@@ -1,0 +1,105 @@
+#include "render/hyphenation.h"
+
+#include <hyphen.h>
+
+#include <QString>
+#include <cstdlib>
+#include <utility>
+
+namespace qb6::render {
+
+namespace {
+
+constexpr char kGermanPatterns[] = "/usr/share/hyphen/hyph_de_DE.dic";
+
+// The word in the dictionary's encoding; false when a letter has no code there.
+bool Encode(const QString& lower, bool utf8, std::string& out) {
+    if (utf8) {
+        out = lower.toStdString();
+        return true;
+    }
+    for (const QChar c : lower) {
+        if (c.unicode() > 0xFF) return false;
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+    return true;
+}
+
+// Only words of Latin letters in one case mapping: every letter stays one UTF-16 unit, so the
+// break indices of the lower-case word are those of the word.
+bool Hyphenatable(QStringView word) {
+    if (word.size() < Hyphenator::kShortestLeft + Hyphenator::kShortestRight ||
+        word.size() > Hyphenator::kLongestWord) {
+        return false;
+    }
+    for (const QChar c : word) {
+        if (c.isSurrogate() || !c.isLetter() || c.script() != QChar::Script_Latin) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Hyphenator::Dictionary {
+    HyphenDict* patterns = nullptr;
+    ~Dictionary() {
+        if (patterns) hnj_hyphen_free(patterns);
+    }
+};
+
+Hyphenator::Hyphenator(std::unique_ptr<Dictionary> dictionary)
+    : dictionary_(std::move(dictionary)) {}
+
+Hyphenator::~Hyphenator() = default;
+
+std::unique_ptr<Hyphenator> Hyphenator::Load(const std::string& path) {
+    HyphenDict* patterns = hnj_hyphen_load(path.c_str());
+    if (!patterns) return nullptr;
+    auto dictionary = std::make_unique<Dictionary>();
+    dictionary->patterns = patterns;
+    return std::unique_ptr<Hyphenator>(new Hyphenator(std::move(dictionary)));
+}
+
+const Hyphenator* Hyphenator::German() {
+    // Initialised once; concurrent first callers wait for it.
+    static const std::unique_ptr<Hyphenator> german = Load(kGermanPatterns);
+    return german.get();
+}
+
+std::vector<int> Hyphenator::Points(QStringView word) const {
+    std::vector<int> points;
+    if (!Hyphenatable(word)) return points;
+    const QString lower = word.toString().toLower();
+    if (lower.size() != word.size()) return points;
+    HyphenDict* patterns = dictionary_->patterns;
+    std::string encoded;
+    if (!Encode(lower, patterns->utf8 != 0, encoded)) return points;
+
+    // The marks come per letter, also in UTF-8, and every letter here is one UTF-16 unit.
+    std::vector<char> hyphens(encoded.size() + 5, '0');
+    char** replacements = nullptr;
+    int* positions = nullptr;
+    int* cuts = nullptr;
+    // Reading the patterns only: safe from several threads at once.
+    if (hnj_hyphen_hyphenate3(patterns, encoded.c_str(), static_cast<int>(encoded.size()),
+                              hyphens.data(), nullptr, &replacements, &positions, &cuts,
+                              kShortestLeft, kShortestRight, patterns->clhmin,
+                              patterns->crhmin) == 0) {
+        for (int i = kShortestLeft - 1; i < word.size() - kShortestRight; ++i) {
+            // A break that changes the letters around it (old spellings like "Schiff-fahrt")
+            // cannot be drawn as a plain hyphen.
+            const bool replaced = replacements && replacements[i];
+            if ((hyphens[static_cast<size_t>(i)] & 1) && !replaced) points.push_back(i + 1);
+        }
+    }
+    if (replacements) {
+        for (size_t i = 0; i < encoded.size(); ++i)
+            std::free(replacements[i]);
+        std::free(replacements);
+    }
+    std::free(positions);
+    std::free(cuts);
+    return points;
+}
+
+}  // namespace qb6::render
