@@ -74,6 +74,7 @@ struct CharFormat {
     VerticalPosition vertical = VerticalPosition::kBaseline;
     std::optional<Color> color;      // none: automatic (black)
     std::optional<Color> highlight;  // background behind the characters; none: transparent
+    Twips letter_spacing = 0;        // added after every character; negative: condensed
     bool operator==(const CharFormat&) const = default;
 };
 
@@ -159,6 +160,11 @@ struct ParagraphFormat {
     bool keep_together = false;
     bool keep_with_next = false;
     bool page_break_before = false;
+    bool widow_control = false;  // no single first or last line of the paragraph on a page
+    bool hyphenate = true;       // hyphenated when the document asks for automatic hyphenation
+    // No spacing between this paragraph and a neighbour of the same style.
+    bool contextual_spacing = false;
+    int32_t style = 0;  // the paragraph style's number
     // The label of a list item (bullet or number, as the document shows it), drawn at the
     // first-line indent before the text; empty: not a list item.
     std::string list_text;
@@ -212,7 +218,12 @@ enum class InlineKind : uint8_t {
     kFieldEnd,    // field.pairing
     kPageNumber,  // the current page number; text: the number as stored
     kPageCount,   // the number of pages; text: the number as stored
+    kFootnote,    // a footnote's reference mark; text: its own mark, empty: numbered; note
+    kNoteNumber,  // inside a footnote: the number of that footnote
 };
+
+struct Block;
+using Blocks = std::vector<Block>;
 
 struct Inline {
     InlineKind kind = InlineKind::kText;
@@ -220,6 +231,7 @@ struct Inline {
     CharFormat format;  // applies to text, tabs, breaks, page numbers and the picture's line
     std::shared_ptr<const Picture> picture;  // kPicture
     FieldMarker field;                       // kFieldStart, kFieldEnd (pairing only)
+    std::shared_ptr<const Blocks> note;      // kFootnote: the footnote's text
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -228,9 +240,12 @@ struct Inline {
 struct Paragraph {
     ParagraphFormat format;
     std::vector<Inline> inlines;
+    // The format of the paragraph mark: the height of an empty paragraph comes from it.
+    CharFormat mark_format;
+    // The paragraph ends its section (body only): the next paragraph starts the next entry of
+    // Document::sections.
+    bool ends_section = false;
 };
-
-struct Block;
 
 enum class CellVerticalAlignment : uint8_t { kTop, kCenter, kBottom };
 
@@ -240,8 +255,22 @@ enum class CellMerge : uint8_t {
     kContinue,  // merged into the cell before it (left, or above for a vertical merge)
 };
 
+// Space between a cell's edges and its text; unset sides fall back to the row's, then to the
+// row's gap (left and right) or 0 (top and bottom).
+struct Padding {
+    std::optional<Twips> left;
+    std::optional<Twips> top;
+    std::optional<Twips> right;
+    std::optional<Twips> bottom;
+};
+
 struct CellFormat {
-    Twips right_boundary = 0;  // right edge, from the left edge of the text area (like left)
+    // Right edge, from the left edge of the text area (like left); 0 in every cell of a row: the
+    // row gives no edges, and the cells take their preferred widths or an even share.
+    Twips right_boundary = 0;
+    Twips preferred_width = 0;            // twips; 0: none
+    int32_t preferred_width_percent = 0;  // of the available width, when no twips are given
+    Padding padding;
     Borders borders;
     std::optional<Color> shading;
     CellVerticalAlignment vertical_alignment = CellVerticalAlignment::kTop;
@@ -257,6 +286,7 @@ struct Cell {
 struct RowFormat {
     Twips left = 0;             // left edge of the row from the left edge of the text area
     Twips gap = 0;              // half the space between the texts of two neighbouring cells
+    Padding padding;            // default cell padding of the row
     Twips height = 0;           // 0: as high as its content
     bool height_exact = false;  // height is exact rather than a minimum
     Alignment alignment = Alignment::kLeft;  // of the row between the margins
@@ -327,8 +357,28 @@ struct InfoEntry {
 
 // ---------------------------------------------------------------------------------------------
 
-struct Document {
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+enum class SectionStart : uint8_t { kNewPage, kContinuous, kOddPage, kEvenPage, kNewColumn };
+
+struct Section {
     PageSetup page;
+    SectionStart start = SectionStart::kNewPage;  // how the section begins after the one before
+    bool restart_page_numbers = false;
+    int32_t first_page_number = 1;  // with restart_page_numbers
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct Document {
+    PageSetup page;  // of the first section
+    // Sections in body order (see Paragraph::ends_section); empty: one section of `page`.
+    // Headers and footers belong to the section of their Part::section; a section without its
+    // own takes those of the section before.
+    std::vector<Section> sections;
+    Twips default_tab = 720;        // distance of the default tab stops
+    bool auto_hyphenation = false;  // the document asks for automatic hyphenation
     CharFormat default_format;        // font of runs with an empty font name, and the default size
     std::vector<Part> parts;          // storage order; exactly one body in a read document
     std::vector<Variable> variables;  // storage order; names unique without regard to case

@@ -77,18 +77,61 @@ void PartBuilder::CloseTablesAbove(size_t level) {
     }
 }
 
-void PartBuilder::EndParagraph(int level, ParagraphFormat format) {
+PartBuilder::Position PartBuilder::Here() const {
+    size_t text = inlines_.empty() ? 0 : inlines_.back().text.size();
+    return {paragraphs_, inlines_.size(), text};
+}
+
+PartBuilder::Position PartBuilder::BeforeLast() const {
+    if (inlines_.empty()) return Here();
+    size_t count = inlines_.size() - 1;
+    return {paragraphs_, count, count == 0 ? 0 : inlines_[count - 1].text.size()};
+}
+
+std::vector<Inline> PartBuilder::TakeSince(Position from) {
+    std::vector<Inline> taken;
+    if (from.paragraph != paragraphs_ || from.inlines > inlines_.size()) return taken;
+    // A run joined to the one open at `from` gives back the text added to it.
+    if (from.inlines > 0) {
+        Inline& joined = inlines_[from.inlines - 1];
+        if (joined.kind == InlineKind::kText && joined.text.size() > from.text) {
+            Inline tail = joined;
+            tail.text = joined.text.substr(from.text);
+            joined.text.resize(from.text);
+            taken.push_back(std::move(tail));
+        }
+    }
+    for (size_t i = from.inlines; i < inlines_.size(); ++i)
+        taken.push_back(std::move(inlines_[i]));
+    inlines_.resize(from.inlines);
+    return taken;
+}
+
+void PartBuilder::EndParagraph(int level, ParagraphFormat format, CharFormat mark) {
     size_t depth = Clamp(level);
     CloseTablesAbove(depth);
     OpenTablesTo(depth);
-    Paragraph paragraph{std::move(format), std::move(inlines_)};
+    Paragraph paragraph{std::move(format), std::move(inlines_), std::move(mark)};
     inlines_.clear();
+    ++paragraphs_;
     Container(depth).push_back(Block{std::move(paragraph)});
 }
 
-void PartBuilder::EndCell(int level, ParagraphFormat format) {
+void PartBuilder::EndSection(int level, ParagraphFormat format, CharFormat mark) {
+    if (!inlines_.empty()) EndParagraph(level, format, mark);
+    CloseTablesAbove(0);
+    Paragraph* last =
+        part_.blocks.empty() ? nullptr : std::get_if<Paragraph>(&part_.blocks.back().content);
+    if (!last || last->ends_section) {
+        EndParagraph(0, std::move(format), std::move(mark));
+        last = &std::get<Paragraph>(part_.blocks.back().content);
+    }
+    last->ends_section = true;
+}
+
+void PartBuilder::EndCell(int level, ParagraphFormat format, CharFormat mark) {
     size_t depth = std::max<size_t>(1, Clamp(level));
-    EndParagraph(static_cast<int>(depth), std::move(format));
+    EndParagraph(static_cast<int>(depth), std::move(format), std::move(mark));
     OpenTable& open = tables_[depth - 1];
     Cell cell;
     cell.blocks = std::move(open.blocks);
@@ -112,8 +155,8 @@ void PartBuilder::EndRow(int level, const RowFormat& row, std::span<const CellFo
     open.cells.clear();
 }
 
-Part PartBuilder::Finish(int level, ParagraphFormat format) {
-    if (!inlines_.empty()) EndParagraph(level, std::move(format));
+Part PartBuilder::Finish(int level, ParagraphFormat format, CharFormat mark) {
+    if (!inlines_.empty()) EndParagraph(level, std::move(format), std::move(mark));
     CloseTablesAbove(0);
     if (part_.blocks.empty()) part_.blocks.push_back(Block{Paragraph{}});
     return std::move(part_);

@@ -1,7 +1,8 @@
 #pragma once
 // Assembles the blocks of one document part from a stream of inlines and paragraph, cell and
 // row ends, each given with its table nesting level (0: not in a table, 1: in a table, 2: in a
-// table inside a table's cell, ...).
+// table inside a table's cell, ...). A paragraph end gives the paragraph's format and the
+// character format of its mark.
 
 #include <span>
 #include <string_view>
@@ -23,15 +24,33 @@ class PartBuilder {
     void AddInline(Inline item);
     bool HasInlines() const { return !inlines_.empty(); }
 
-    void EndParagraph(int level, ParagraphFormat format);
+    // A place in the open paragraph's inlines, for taking back what was added after it.
+    struct Position {
+        size_t paragraph = 0;  // paragraphs ended before
+        size_t inlines = 0;
+        size_t text = 0;  // length of the last inline's text
+        bool operator==(const Position&) const = default;
+    };
+    Position Here() const;
+    // Before the last inline (Here() when there is none).
+    Position BeforeLast() const;
+    const Inline* LastInline() const { return inlines_.empty() ? nullptr : &inlines_.back(); }
+    // Removes and returns what was added since `from`; nothing when a paragraph ended since.
+    std::vector<Inline> TakeSince(Position from);
+
+    void EndParagraph(int level, ParagraphFormat format, CharFormat mark);
     // Ends the open paragraph and with it the cell at `level`.
-    void EndCell(int level, ParagraphFormat format);
+    void EndCell(int level, ParagraphFormat format, CharFormat mark);
     // Ends the row at `level`; `cells` describes its cells in order.
     void EndRow(int level, const RowFormat& row, std::span<const CellFormat> cells);
+    // Ends the section with the open paragraph when it holds inlines, else with the last
+    // paragraph outside tables; an empty paragraph ends it when there is none (or that one
+    // ends a section already). Open tables end.
+    void EndSection(int level, ParagraphFormat format, CharFormat mark);
 
     // Ends the open paragraph when it holds inlines, closes open tables, and hands the part
     // out (with one empty paragraph when it has no blocks at all).
-    Part Finish(int level, ParagraphFormat format);
+    Part Finish(int level, ParagraphFormat format, CharFormat mark);
 
   private:
     struct OpenTable {
@@ -48,6 +67,7 @@ class PartBuilder {
     Part part_;
     std::vector<Inline> inlines_;
     std::vector<OpenTable> tables_;
+    size_t paragraphs_ = 0;  // ended so far
 };
 
 }  // namespace qb6::doc

@@ -96,13 +96,18 @@ std::string MergeFieldText(const Document& document, std::string_view name) {
 
 std::string PartText(const Part& part) {
     std::string out;
+    int32_t notes = 0;
     ForEachParagraph(part.blocks, [&](const auto&, size_t, const Paragraph& paragraph) {
         if (!paragraph.format.list_text.empty()) {
             out += paragraph.format.list_text;
             out += '\t';
         }
-        for (const Inline& item : paragraph.inlines)
-            AppendFieldCharacters(out, item);
+        for (const Inline& item : paragraph.inlines) {
+            if (item.kind == InlineKind::kFootnote)
+                out += item.text.empty() ? std::to_string(++notes) : item.text;
+            else
+                AppendFieldCharacters(out, item);
+        }
         out += '\n';
     });
     return out;

@@ -35,7 +35,7 @@ std::string FoldedName(std::string_view name);
 
 // The text of one part: one line per paragraph (cells of a table in text order), a list
 // item's label and a tab before its text, tabs as tabs, field results as stored, hidden text
-// included.
+// included, a footnote as its mark (its own, or its number in the part) without its text.
 std::string PartText(const Part& part);
 
 // The body, or nullptr when the document has none.

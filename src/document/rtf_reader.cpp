@@ -17,7 +17,7 @@ Document RtfReader::Read() {
     page_.margin_left = page_.margin_right = page_.margin_top = page_.margin_bottom = kRtfMargin;
     stack_.emplace_back();
     row_defs_.emplace_back();
-    sinks_.push_back(Sink{PartBuilder(Part{}), {}, 0, {}, {}, false, {}});
+    sinks_.push_back(Sink{PartBuilder(Part{}), {}, 0, {}, {}, false, {}, {}});
 
     if (lexer_.Next() != RtfToken::kGroupStart || lexer_.Next() != RtfToken::kControlWord ||
         lexer_.word() != "rtf")
@@ -73,23 +73,32 @@ Document RtfReader::Read() {
     for (size_t i = 1; i < sinks_.size(); ++i)
         if (!sinks_[i].finished) FinishSink(static_cast<int32_t>(i), state());
 
+    // The last paragraph, when no \par ends it, takes the formats in effect at the end.
+    if (!body_end_)
+        body_end_ = *std::find_if(stack_.rbegin(), stack_.rend(),
+                                  [](const GroupState& group) { return group.sink == 0; });
     Document document;
-    document.page = page_;
     CharProps defaults = plain_defaults_;
     defaults.font = default_font_;
     document.default_format = MakeCharFormat(defaults);
-    const GroupState& last = state();
-    ParagraphFormat last_format = MakeParagraphFormat();
+    document.default_tab = default_tab_;
+    document.auto_hyphenation = auto_hyphenation_;
+    ParagraphFormat last_format = MakeParagraphFormat(*body_end_);
     document.parts.push_back(sinks_[0].builder.Finish(
-        last.para.nest_level > 0 ? last.para.nest_level : (last.para.in_table ? 1 : 0),
-        std::move(last_format)));
+        TableLevel(body_end_->para), std::move(last_format), MakeCharFormat(body_end_->chr)));
+
+    sections_.push_back(section_props_);
+    for (const SectionProps& props : sections_)
+        document.sections.push_back(
+            {SectionPage(props), props.start, props.restart_page_numbers, props.first_page_number});
+    document.page = document.sections.front().page;
     for (int32_t index : header_sinks_) {
         Sink& s = sinks_[static_cast<size_t>(index)];
         Part part = std::move(s.part);
         part.kind = s.word.starts_with("header") ? PartKind::kHeader : PartKind::kFooter;
-        part.range = RangeOf(s.word);
+        part.section = std::min(s.section, static_cast<int32_t>(document.sections.size() - 1));
+        part.range = RangeOf(s.word, document.sections[static_cast<size_t>(part.section)].page);
         part.name = s.word;
-        part.section = s.section;
         document.parts.push_back(std::move(part));
     }
     document.variables = std::move(variables_);
@@ -111,6 +120,7 @@ void RtfReader::PushGroup() {
         style_is_char_ = false;
         style_ignored_ = false;
     }
+    copy.start = sinks_[static_cast<size_t>(copy.sink)].builder.Here();
     stack_.push_back(std::move(copy));
     fresh_ = true;
     ignorable_ = false;
@@ -126,6 +136,9 @@ void RtfReader::PopGroup() {
     while (!fields_.empty() && fields_.back().depth > stack_.size())
         CloseField();
     if (popped.sink != state().sink) FinishSink(popped.sink, popped);
+    if (stack_.size() == 1) body_end_ = popped;
+    if (popped.dest == Dest::kText && state().dest == Dest::kText && popped.sink == state().sink)
+        closed_group_ = {popped.sink, popped.start, sink().builder.Here()};
 }
 
 void RtfReader::SkipGroup() {
@@ -319,6 +332,14 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
             }
             StartSink(lexer_.word());
             break;
+        case Kw::kFootnote:
+            // Notes belong to the body; a note inside a note or a header is not shown.
+            if (s.dest != Dest::kText || s.sink != 0) {
+                SkipGroup();
+                return;
+            }
+            StartFootnote();
+            break;
         case Kw::kListText:
             if (s.dest != Dest::kText) {
                 SkipGroup();
@@ -490,6 +511,7 @@ CharFormat RtfReader::MakeCharFormat(const CharProps& p) const {
     f.vertical = p.vertical;
     f.color = ColorAt(p.color);
     f.highlight = p.highlight > 0 ? ColorAt(p.highlight) : ColorAt(p.background);
+    f.letter_spacing = p.letter_spacing;
     return f;
 }
 
@@ -504,13 +526,12 @@ int32_t RtfReader::CodePageOfFont(int32_t font) const {
     return CodePageOfCharset(it->second.charset, document_code_page_);
 }
 
-int RtfReader::TableLevel() const {
-    const ParaProps& p = stack_.back().para;
+int RtfReader::TableLevel(const ParaProps& p) {
     return p.nest_level > 0 ? p.nest_level : (p.in_table ? 1 : 0);
 }
 
-ParagraphFormat RtfReader::MakeParagraphFormat() {
-    const ParaProps& p = state().para;
+ParagraphFormat RtfReader::MakeParagraphFormat(const GroupState& group, bool ends_cell) {
+    const ParaProps& p = group.para;
     ParagraphFormat f;
     f.alignment = p.alignment;
     f.left_indent = p.left;
@@ -518,6 +539,14 @@ ParagraphFormat RtfReader::MakeParagraphFormat() {
     f.first_line_indent = p.first;
     f.space_before = p.before;
     f.space_after = p.after;
+    // Automatic spacing as LibreOffice reads it: 14 pt where the document asks for the spacing
+    // of HTML paragraphs (none before the body's first paragraph and after a cell's last),
+    // else 5 pt.
+    Twips automatic = html_auto_spacing_ ? 280 : 100;
+    bool first = group.sink == 0 && !body_started_ && TableLevel(p) == 0;
+    if (p.before_auto) f.space_before = html_auto_spacing_ && first ? 0 : automatic;
+    if (p.after_auto) f.space_after = html_auto_spacing_ && ends_cell ? 0 : automatic;
+    if (group.sink == 0) body_started_ = true;
     if (p.line > 0 && p.line_multiple) {
         f.line_spacing = {LineSpacingRule::kMultiple, p.line};
     } else if (p.line > 0) {
@@ -537,21 +566,47 @@ ParagraphFormat RtfReader::MakeParagraphFormat() {
     f.keep_together = p.keep;
     f.keep_with_next = p.keep_next;
     f.page_break_before = p.page_break_before;
-    Sink& s = sink();
+    f.widow_control = p.widow_control;
+    f.hyphenate = p.hyphenate;
+    f.contextual_spacing = p.contextual_spacing;
+    f.style = p.style;
+    Sink& s = sinks_[static_cast<size_t>(group.sink)];
     if (!s.list_text.empty()) {
         f.list_text = std::move(s.list_text);
         f.list_format = s.list_format;
         s.list_text.clear();
     }
-    if (state().sink == 0 && section_break_pending_) {
-        f.page_break_before = f.page_break_before || section_break_page_;
-        section_break_pending_ = false;
-    }
     return f;
 }
 
 void RtfReader::EndParagraph() {
-    sink().builder.EndParagraph(TableLevel(), MakeParagraphFormat());
+    sink().builder.EndParagraph(TableLevel(state().para), MakeParagraphFormat(state()),
+                                CurrentFormat());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+void RtfReader::EndSection() {
+    sink().builder.EndSection(TableLevel(state().para), MakeParagraphFormat(state()),
+                              CurrentFormat());
+    sections_.push_back(section_props_);
+    ++section_;
+}
+
+PageSetup RtfReader::SectionPage(const SectionProps& props) const {
+    PageSetup page = page_;
+    page.paper_width = props.paper_width.value_or(page.paper_width);
+    page.paper_height = props.paper_height.value_or(page.paper_height);
+    page.margin_left = props.margin_left.value_or(page.margin_left);
+    page.margin_right = props.margin_right.value_or(page.margin_right);
+    page.margin_top = props.margin_top.value_or(page.margin_top);
+    page.margin_bottom = props.margin_bottom.value_or(page.margin_bottom);
+    page.header_distance = props.header_distance.value_or(page.header_distance);
+    page.footer_distance = props.footer_distance.value_or(page.footer_distance);
+    page.landscape = page.landscape || props.landscape;
+    page.title_page = props.title_page;
+    return page;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -724,28 +779,62 @@ void RtfReader::FinishPicture(const GroupState& popped) {
 // Headers and footers
 
 void RtfReader::StartSink(std::string_view word) {
-    sinks_.push_back(Sink{PartBuilder(Part{}), std::string(word), section_, {}, {}, false, {}});
+    sinks_.push_back(Sink{PartBuilder(Part{}), std::string(word), section_, {}, {}, false, {}, {}});
     int32_t index = static_cast<int32_t>(sinks_.size() - 1);
     header_sinks_.push_back(index);
     state().sink = index;
 }
 
+// The footnote's mark is the text group just before it; \chftn there (a note number) makes it
+// a numbered note, and a note number just before the group does so too.
+void RtfReader::StartFootnote() {
+    PartBuilder& body = sink().builder;
+    Inline reference;
+    reference.kind = InlineKind::kFootnote;
+    reference.format = CurrentFormat();
+    std::vector<Inline> mark;
+    if (closed_group_.sink == state().sink && closed_group_.end == body.Here()) {
+        mark = body.TakeSince(closed_group_.start);
+    } else if (const Inline* last = body.LastInline();
+               last && last->kind == InlineKind::kNoteNumber) {
+        mark = body.TakeSince(body.BeforeLast());
+    }
+    if (!mark.empty()) reference.format = mark.front().format;
+    bool numbered = std::any_of(mark.begin(), mark.end(), [](const Inline& item) {
+        return item.kind == InlineKind::kNoteNumber;
+    });
+    for (const Inline& item : mark)
+        if (!numbered && item.kind == InlineKind::kText) reference.text += item.text;
+    closed_group_ = {};
+
+    sinks_.push_back(Sink{PartBuilder(Part{}), "footnote", section_, {}, {}, false, {}, {}});
+    sinks_.back().reference = std::move(reference);
+    GroupState& s = state();
+    s.sink = static_cast<int32_t>(sinks_.size() - 1);
+    s.start = sinks_.back().builder.Here();
+    s.para.in_table = false;  // the note's own paragraphs are not in the body's table
+    s.para.nest_level = 0;
+}
+
 void RtfReader::FinishSink(int32_t index, const GroupState& at_end) {
     Sink& s = sinks_[static_cast<size_t>(index)];
     if (s.finished || index == 0) return;
-    const ParaProps& p = at_end.para;
-    int level = p.nest_level > 0 ? p.nest_level : (p.in_table ? 1 : 0);
-    s.part = s.builder.Finish(level, ParagraphFormat{});
+    s.part = s.builder.Finish(TableLevel(at_end.para), MakeParagraphFormat(at_end),
+                              MakeCharFormat(at_end.chr));
     s.finished = true;
+    if (s.word != "footnote") return;
+    Inline reference = std::move(s.reference);
+    reference.note = std::make_shared<const Blocks>(std::move(s.part.blocks));
+    sinks_[0].builder.AddInline(std::move(reference));
 }
 
-PageRange RtfReader::RangeOf(std::string_view word) const {
+PageRange RtfReader::RangeOf(std::string_view word, const PageSetup& page) {
     // header, headerl (left), headerr (right), headerf (first); footer likewise.
     char letter = word.size() > 6 ? word[6] : '\0';
-    if (letter == 'f') return page_.title_page ? PageRange::kFirstPage : PageRange::kNone;
-    if (letter == 'l') return page_.facing_pages ? PageRange::kEvenPages : PageRange::kNone;
-    if (page_.facing_pages) return PageRange::kOddPages;
-    return page_.title_page ? PageRange::kNotFirstPage : PageRange::kAllPages;
+    if (letter == 'f') return page.title_page ? PageRange::kFirstPage : PageRange::kNone;
+    if (letter == 'l') return page.facing_pages ? PageRange::kEvenPages : PageRange::kNone;
+    if (page.facing_pages) return PageRange::kOddPages;
+    return page.title_page ? PageRange::kNotFirstPage : PageRange::kAllPages;
 }
 
 }  // namespace rtf

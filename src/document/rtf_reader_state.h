@@ -3,6 +3,7 @@
 // assembly of parts. Shared by rtf_reader.cpp (groups, destinations, text) and rtf_words.cpp
 // (the formatting control words); not for use elsewhere.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,7 @@ struct CharProps {
     int32_t color = kNoColor;
     int32_t highlight = 0;
     int32_t background = kNoColor;
+    Twips letter_spacing = 0;
     bool operator==(const CharProps&) const = default;
 };
 
@@ -87,6 +89,12 @@ struct ParaProps {
     bool keep = false;
     bool keep_next = false;
     bool page_break_before = false;
+    bool widow_control = false;
+    bool hyphenate = true;
+    bool contextual_spacing = false;
+    bool before_auto = false;
+    bool after_auto = false;
+    int32_t style = 0;
     bool in_table = false;
     int32_t nest_level = 0;
 };
@@ -99,6 +107,7 @@ struct GroupState {
     int32_t row_def = 0;
     CharProps chr;
     ParaProps para;
+    PartBuilder::Position start;  // where the group's text began in its sink
 };
 
 struct FontEntry {
@@ -120,8 +129,16 @@ struct StyleEntry {
     bool flattened = false;
 };
 
+// Paddings as the control words give them, each with its unit (3: twips; others: not used),
+// in the order left, top, bottom, right of the words.
+struct RawPadding {
+    std::array<int32_t, 4> value{};
+    std::array<int32_t, 4> unit{};
+};
+
 struct RowDef {
     RowFormat format;
+    RawPadding padding;
     std::vector<CellFormat> cells;
 };
 
@@ -130,6 +147,26 @@ struct PendingCell {
     int32_t shading = 0;
     int32_t background = kNoColor;
     int32_t foreground = kNoColor;
+    RawPadding padding;
+    int32_t width = 0;
+    int32_t width_unit = 0;
+};
+
+// A section's own page setup over the document's; \sectd drops it.
+struct SectionProps {
+    std::optional<Twips> paper_width;
+    std::optional<Twips> paper_height;
+    std::optional<Twips> margin_left;
+    std::optional<Twips> margin_right;
+    std::optional<Twips> margin_top;
+    std::optional<Twips> margin_bottom;
+    std::optional<Twips> header_distance;
+    std::optional<Twips> footer_distance;
+    bool landscape = false;
+    bool title_page = false;
+    SectionStart start = SectionStart::kNewPage;
+    bool restart_page_numbers = false;
+    int32_t first_page_number = 1;
 };
 
 struct OpenField {
@@ -146,12 +183,13 @@ struct OpenField {
 
 struct Sink {
     PartBuilder builder;
-    std::string word;  // header, headerl, ... for headers and footers
+    std::string word;  // header, headerl, ... for headers and footers; footnote
     int32_t section = 0;
     std::string list_text;
     CharFormat list_format;
     bool finished = false;
-    Part part;  // once finished
+    Part part;         // once finished
+    Inline reference;  // a footnote's mark in the body, its note set once finished
 };
 
 enum class BorderTarget : uint8_t {
@@ -245,9 +283,12 @@ class RtfReader {
     CharFormat MakeCharFormat(const CharProps& props) const;
     std::optional<Color> ColorAt(int32_t index) const;
     int32_t CodePageOfFont(int32_t font) const;
-    ParagraphFormat MakeParagraphFormat();
-    int TableLevel() const;
+    // The format of a paragraph that ends in `group`; `ends_cell` for the last one of a cell.
+    ParagraphFormat MakeParagraphFormat(const GroupState& group, bool ends_cell = false);
+    static int TableLevel(const ParaProps& para);
     void EndParagraph();
+    void EndSection();
+    PageSetup SectionPage(const SectionProps& section) const;
 
     void FontTableText(std::string_view raw);
     void CommitFont();
@@ -273,8 +314,10 @@ class RtfReader {
     void FinishPicture(const GroupState& popped);
 
     void StartSink(std::string_view word);
+    void StartFootnote();
     void FinishSink(int32_t index, const GroupState& at_end);
-    PageRange RangeOf(std::string_view word) const;
+    static PageRange RangeOf(std::string_view word, const PageSetup& page);
+    static Padding ResolvePadding(const RawPadding& raw, bool cell);
 
     RtfLexer lexer_;
     std::vector<GroupState> stack_;
@@ -318,15 +361,27 @@ class RtfReader {
 
     std::vector<OpenField> fields_;
     int32_t pairing_ = 0;
-    int32_t footnotes_ = 0;
+
+    // The text group that closed last, when nothing followed it: a footnote's mark.
+    struct ClosedGroup {
+        int32_t sink = -1;
+        PartBuilder::Position start;
+        PartBuilder::Position end;
+    } closed_group_;
 
     Picture picture_;
     int nibble_ = -1;
 
-    PageSetup page_;
+    PageSetup page_;  // the document's page setup
+    SectionProps section_props_;
+    std::vector<SectionProps> sections_;  // ended sections
     int32_t section_ = 0;
-    bool section_break_pending_ = false;
-    bool section_break_page_ = true;
+    Twips default_tab_ = 720;
+    bool auto_hyphenation_ = false;
+    bool widow_control_default_ = false;
+    bool html_auto_spacing_ = false;
+    bool body_started_ = false;           // a body paragraph has ended
+    std::optional<GroupState> body_end_;  // the state when the document's group closed
 
     std::string info_name_;
     std::string info_value_;

@@ -8,6 +8,19 @@
 #include "document/rtf_reader_state.h"
 
 namespace qb6::doc::rtf {
+namespace {
+
+// Units of \clftsWidth.
+constexpr int32_t kWidthFiftiethsOfPercent = 2;
+constexpr int32_t kWidthTwips = 3;
+// Unit of the padding words.
+constexpr int32_t kPaddingTwips = 3;
+
+size_t PadSide(Kw kw, Kw first) {
+    return static_cast<size_t>(kw) - static_cast<size_t>(first);
+}
+
+}  // namespace
 
 void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
     GroupState& s = state();
@@ -135,12 +148,20 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kSmallCaps:
             c.small_caps = on;
             break;
+        case Kw::kExpandTwips:
+            c.letter_spacing = twips;
+            break;
+        case Kw::kExpandQuarterPoints:
+            c.letter_spacing =
+                static_cast<Twips>(std::clamp<int64_t>(int64_t{param} * 5, INT32_MIN, INT32_MAX));
+            break;
 
         // paragraph format
         case Kw::kPard:
             // Word also states default paragraph properties (\defpap), but word processors
             // lay out a paragraph after \pard without them; so does this reader.
             p = ParaProps{};
+            p.widow_control = widow_control_default_;
             break;
         case Kw::kAlignLeft:
             p.alignment = Alignment::kLeft;
@@ -233,6 +254,24 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             break;
         case Kw::kParaForeground:
             p.foreground = param;
+            break;
+        case Kw::kWidowControl:
+            p.widow_control = true;
+            break;
+        case Kw::kNoWidowControl:
+            p.widow_control = false;
+            break;
+        case Kw::kHyphenatePara:
+            p.hyphenate = on;
+            break;
+        case Kw::kContextualSpace:
+            p.contextual_spacing = on;
+            break;
+        case Kw::kSpaceBeforeAuto:
+            p.before_auto = on;
+            break;
+        case Kw::kSpaceAfterAuto:
+            p.after_auto = on;
             break;
 
         // borders
@@ -354,9 +393,45 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kCellVMerge:
             pending_cell_.format.vertical_merge = CellMerge::kContinue;
             break;
+        case Kw::kRowPadLeft:
+        case Kw::kRowPadTop:
+        case Kw::kRowPadBottom:
+        case Kw::kRowPadRight:
+            CurrentRowDef().padding.value[PadSide(kw, Kw::kRowPadLeft)] = param;
+            break;
+        case Kw::kRowPadUnitLeft:
+        case Kw::kRowPadUnitTop:
+        case Kw::kRowPadUnitBottom:
+        case Kw::kRowPadUnitRight:
+            CurrentRowDef().padding.unit[PadSide(kw, Kw::kRowPadUnitLeft)] = param;
+            break;
+        case Kw::kCellPadLeft:
+        case Kw::kCellPadTop:
+        case Kw::kCellPadBottom:
+        case Kw::kCellPadRight:
+            pending_cell_.padding.value[PadSide(kw, Kw::kCellPadLeft)] = param;
+            break;
+        case Kw::kCellPadUnitLeft:
+        case Kw::kCellPadUnitTop:
+        case Kw::kCellPadUnitBottom:
+        case Kw::kCellPadUnitRight:
+            pending_cell_.padding.unit[PadSide(kw, Kw::kCellPadUnitLeft)] = param;
+            break;
+        case Kw::kCellWidth:
+            pending_cell_.width = param;
+            break;
+        case Kw::kCellWidthUnit:
+            pending_cell_.width_unit = param;
+            break;
         case Kw::kCellX: {
             PendingCell& cell = pending_cell_;
             cell.format.right_boundary = twips;
+            cell.format.padding = ResolvePadding(cell.padding, true);
+            if (cell.width_unit == kWidthTwips && cell.width > 0) {
+                cell.format.preferred_width = cell.width;
+            } else if (cell.width_unit == kWidthFiftiethsOfPercent && cell.width > 0) {
+                cell.format.preferred_width_percent = cell.width / 50;
+            }
             if (cell.background != kNoColor || cell.shading > 0) {
                 Color background = ColorAt(cell.background).value_or(Color{255, 255, 255});
                 Color foreground = ColorAt(cell.foreground).value_or(Color{});
@@ -370,13 +445,16 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kCell:
         case Kw::kNestCell:
             if (s.dest == Dest::kText)
-                sink().builder.EndCell(std::max(1, TableLevel()), MakeParagraphFormat());
+                sink().builder.EndCell(std::max(1, TableLevel(p)), MakeParagraphFormat(s, true),
+                                       CurrentFormat());
             break;
         case Kw::kRow:
         case Kw::kNestRow:
             if (s.dest == Dest::kText) {
                 const RowDef& def = CurrentRowDef();
-                sink().builder.EndRow(std::max(1, TableLevel()), def.format, def.cells);
+                RowFormat row = def.format;
+                row.padding = ResolvePadding(def.padding, false);
+                sink().builder.EndRow(std::max(1, TableLevel(p)), row, def.cells);
             }
             break;
 
@@ -400,54 +478,82 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             page_.margin_bottom = twips;
             break;
         case Kw::kSectPaperWidth:
-            if (section_ == 0 && twips > 0) page_.paper_width = twips;
+            if (twips > 0) section_props_.paper_width = twips;
             break;
         case Kw::kSectPaperHeight:
-            if (section_ == 0 && twips > 0) page_.paper_height = twips;
+            if (twips > 0) section_props_.paper_height = twips;
             break;
         case Kw::kSectMarginLeft:
-            if (section_ == 0) page_.margin_left = twips;
+            section_props_.margin_left = twips;
             break;
         case Kw::kSectMarginRight:
-            if (section_ == 0) page_.margin_right = twips;
+            section_props_.margin_right = twips;
             break;
         case Kw::kSectMarginTop:
-            if (section_ == 0) page_.margin_top = twips;
+            section_props_.margin_top = twips;
             break;
         case Kw::kSectMarginBottom:
-            if (section_ == 0) page_.margin_bottom = twips;
+            section_props_.margin_bottom = twips;
             break;
         case Kw::kHeaderY:
-            if (section_ == 0) page_.header_distance = twips;
+            section_props_.header_distance = twips;
             break;
         case Kw::kFooterY:
-            if (section_ == 0) page_.footer_distance = twips;
+            section_props_.footer_distance = twips;
             break;
         case Kw::kLandscape:
             page_.landscape = true;
             break;
         case Kw::kSectLandscape:
-            if (section_ == 0) page_.landscape = true;
+            section_props_.landscape = true;
             break;
         case Kw::kTitlePage:
-            if (section_ == 0) page_.title_page = on;
+            section_props_.title_page = on;
             break;
         case Kw::kFacingPages:
             page_.facing_pages = true;
             break;
         case Kw::kSect:
-            if (s.dest == Dest::kText && s.sink == 0) {
-                EndParagraph();
-                ++section_;
-                section_break_pending_ = true;
-            }
+            if (s.dest == Dest::kText && s.sink == 0) EndSection();
             break;
         case Kw::kSectDefaults:
-        case Kw::kBreakPage:
-            section_break_page_ = true;
+            section_props_ = SectionProps{};
             break;
         case Kw::kBreakNone:
-            section_break_page_ = false;
+            section_props_.start = SectionStart::kContinuous;
+            break;
+        case Kw::kBreakColumn:
+            section_props_.start = SectionStart::kNewColumn;
+            break;
+        case Kw::kBreakPage:
+            section_props_.start = SectionStart::kNewPage;
+            break;
+        case Kw::kBreakEven:
+            section_props_.start = SectionStart::kEvenPage;
+            break;
+        case Kw::kBreakOdd:
+            section_props_.start = SectionStart::kOddPage;
+            break;
+        case Kw::kPageNumberRestart:
+            section_props_.restart_page_numbers = true;
+            break;
+        case Kw::kPageNumberStart:
+            section_props_.first_page_number = param;
+            break;
+
+        // document
+        case Kw::kWidowControlDefault:
+            widow_control_default_ = true;
+            p.widow_control = true;
+            break;
+        case Kw::kAutoHyphenation:
+            auto_hyphenation_ = on;
+            break;
+        case Kw::kDefaultTab:
+            if (param > 0) default_tab_ = param;
+            break;
+        case Kw::kHtmlAutoSpacing:
+            html_auto_spacing_ = true;
             break;
 
         // special characters
@@ -473,7 +579,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             EmitCodePoint(static_cast<char32_t>(value));
             break;
         case Kw::kFootnoteMark:
-            if (s.dest == Dest::kText) Emit(std::to_string(++footnotes_));
+            EmitInline(InlineKind::kNoteNumber);
             break;
         case Kw::kPageNumberChar:
             EmitInline(InlineKind::kPageNumber);
@@ -530,7 +636,10 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             break;
 
         case Kw::kStyle:
-            if (s.dest == Dest::kText) ApplyStyle(para_styles_, param);
+            if (s.dest == Dest::kText) {
+                p.style = param;
+                ApplyStyle(para_styles_, param);
+            }
             break;
         default:
             break;
@@ -539,6 +648,21 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
 
 // ---------------------------------------------------------------------------------------------
 // Tables and borders
+
+// Only sides given in twips count. Word writes a cell's top padding as \clpadl and its left one
+// as \clpadt, units likewise, and LibreOffice reads them so; a row's words mean what they say.
+Padding RtfReader::ResolvePadding(const RawPadding& raw, bool cell) {
+    auto side = [&](size_t index) -> std::optional<Twips> {
+        if (raw.unit[index] != kPaddingTwips) return std::nullopt;
+        return std::max(0, raw.value[index]);
+    };
+    Padding padding;
+    padding.left = side(cell ? 1 : 0);
+    padding.top = side(cell ? 0 : 1);
+    padding.bottom = side(2);
+    padding.right = side(3);
+    return padding;
+}
 
 void RtfReader::NewRowDef() {
     pending_cell_ = PendingCell{};

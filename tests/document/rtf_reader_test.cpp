@@ -180,11 +180,22 @@ TEST(RtfReader, PageSetupAndSections) {
     EXPECT_EQ(page.header_distance, 500);
     EXPECT_EQ(page.footer_distance, 600);
     EXPECT_TRUE(page.landscape && page.title_page);
+    // Each \sect ends its paragraph and its section; the layout does the breaking.
     const std::vector<Block>& blocks = document.parts[0].blocks;
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_FALSE(ParagraphAt(blocks, 0).format.page_break_before);
-    EXPECT_TRUE(ParagraphAt(blocks, 1).format.page_break_before);
-    EXPECT_FALSE(ParagraphAt(blocks, 2).format.page_break_before);  // continuous section
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(ParagraphAt(blocks, i).format.page_break_before) << i;
+        EXPECT_EQ(ParagraphAt(blocks, i).ends_section, i < 2) << i;
+    }
+    ASSERT_EQ(document.sections.size(), 3u);
+    EXPECT_EQ(document.sections[0].page, page);
+    EXPECT_EQ(document.sections[1].page.margin_left, 9999);
+    EXPECT_EQ(document.sections[1].page.margin_right, 1100);
+    EXPECT_FALSE(document.sections[1].page.title_page);  // \sectd drops the section's own
+    EXPECT_EQ(document.sections[1].page.header_distance, 720);
+    EXPECT_EQ(document.sections[1].start, SectionStart::kNewPage);
+    EXPECT_EQ(document.sections[2].page.margin_left, 1000);
+    EXPECT_EQ(document.sections[2].start, SectionStart::kContinuous);
 }
 
 TEST(RtfReader, HeaderAndFooterRanges) {
@@ -357,11 +368,11 @@ TEST(RtfReader, UserPropertiesAndInformationGroup) {
 
 TEST(RtfReader, SkipsWhatIsNotShown) {
     Document document =
-        ReadSnippet(R"({\*\unknown {nested} text}{\*\generator Writer;}{\footnote\pard Fuß\par})"
+        ReadSnippet(R"({\*\unknown {nested} text}{\*\generator Writer;})"
                     R"({\*\bkmkstart b}{\*\pgdsctbl{\pgdsc0{\header\pard Falsch\par}}})"
                     R"({\*\ud{\*\custom \bin3 }}}}}{\xe Index}{\upr{Sichtbar }{\*\ud Unsichtbar}})"
-                    R"(\pard Text\chftn\par})");
-    EXPECT_THAT(Show(document.parts[0]), ElementsAre("Sichtbar Text1"));
+                    R"(\pard Text\par})");
+    EXPECT_THAT(Show(document.parts[0]), ElementsAre("Sichtbar Text"));
     EXPECT_EQ(document.parts.size(), 1u);
 
     // A skipped destination may close the document itself; what follows it is not read.
