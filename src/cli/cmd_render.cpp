@@ -72,34 +72,51 @@ std::unique_ptr<render::PageView> MakeView(doc::Document document, const Output&
     return view;
 }
 
-int Write(const std::vector<std::unique_ptr<render::PageView>>& views,
-          const std::vector<std::string>& prefixes, const Output& output) {
-    int pages = 0;
-    for (const auto& view : views)
-        pages += view->PageCount();
-    if (output.png_folder) {
-        QDir().mkpath(QString::fromStdString(*output.png_folder));
-        for (size_t i = 0; i < views.size(); ++i) {
-            if (render::WritePngPages(*views[i], QString::fromStdString(*output.png_folder),
-                                      QString::fromStdString(prefixes[i]), output.dpi) < 0) {
-                PrintError("Bild kann nicht geschrieben werden: " + *output.png_folder);
-                return kExitRefused;
-            }
+// The requested outputs, fed one laid out document at a time, so that memory stays that of
+// one report however large the class.
+class Pages {
+  public:
+    explicit Pages(const Output& output) : output_(output) {}
+
+    // Creates the picture folder and opens the PDF file before any report is laid out.
+    bool Open() {
+        if (output_.png_folder && !QDir().mkpath(QString::fromStdString(*output_.png_folder))) {
+            PrintError("Ordner kann nicht angelegt werden: " + *output_.png_folder);
+            return false;
         }
-        std::cout << *output.png_folder << ": " << pages << " Seiten\n";
+        if (output_.pdf && !pdf_.Open(QString::fromStdString(*output_.pdf))) return PdfFailed();
+        return true;
     }
-    if (output.pdf) {
-        std::vector<const render::PageView*> list;
-        for (const auto& view : views)
-            list.push_back(view.get());
-        if (!render::WritePdf(list, QString::fromStdString(*output.pdf))) {
-            PrintError("PDF-Datei kann nicht geschrieben werden: " + *output.pdf);
-            return kExitRefused;
+
+    bool Add(const render::PageView& view, const std::string& prefix) {
+        if (output_.png_folder &&
+            render::WritePngPages(view, QString::fromStdString(*output_.png_folder),
+                                  QString::fromStdString(prefix), output_.dpi) < 0) {
+            PrintError("Bild kann nicht geschrieben werden: " + *output_.png_folder);
+            return false;
         }
-        std::cout << *output.pdf << ": " << pages << " Seiten\n";
+        if (output_.pdf && !pdf_.Add(view)) return PdfFailed();
+        pages_ += view.PageCount();
+        return true;
     }
-    return kExitOk;
-}
+
+    bool Finish() {
+        if (output_.pdf && !pdf_.Finish()) return PdfFailed();
+        if (output_.png_folder) std::cout << *output_.png_folder << ": " << pages_ << " Seiten\n";
+        if (output_.pdf) std::cout << *output_.pdf << ": " << pages_ << " Seiten\n";
+        return true;
+    }
+
+  private:
+    bool PdfFailed() {
+        PrintError("PDF-Datei kann nicht geschrieben werden: " + *output_.pdf);
+        return false;
+    }
+
+    const Output& output_;
+    render::PdfPages pdf_;
+    int pages_ = 0;
+};
 
 int RenderStoredDocument(const std::string& path, const Output& output) {
     std::ifstream in(path, std::ios::binary);
@@ -112,9 +129,13 @@ int RenderStoredDocument(const std::string& path, const Output& output) {
     if (!document) return kExitRefused;
     // Pictures of "HG" are looked up beside the document.
     const QFileInfo info(QString::fromStdString(path));
-    std::vector<std::unique_ptr<render::PageView>> views;
-    views.push_back(MakeView(std::move(*document), output, info.absolutePath().toStdString()));
-    return Write(views, {info.completeBaseName().toStdString()}, output);
+    Pages pages(output);
+    const bool written =
+        pages.Open() &&
+        pages.Add(*MakeView(std::move(*document), output, info.absolutePath().toStdString()),
+                  info.completeBaseName().toStdString()) &&
+        pages.Finish();
+    return written ? kExitOk : kExitRefused;
 }
 
 int RenderReportFile(const std::string& path, std::optional<int> only, const Output& output,
@@ -129,8 +150,9 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
     }
     const std::string stem =
         QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-    std::vector<std::unique_ptr<render::PageView>> views;
-    std::vector<std::string> prefixes;
+    Pages pages(output);
+    if (!pages.Open()) return kExitRefused;
+    bool any = false;
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         if (only && session.RecNo() != *only) continue;
         session.ShowCurrentReport();
@@ -140,15 +162,19 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
                        "\")");
             continue;
         }
-        views.push_back(MakeView(session.Document(), output, std::string()));
-        prefixes.push_back(stem + "-" + std::to_string(session.RecNo()));
+        // Laid out, written and dropped before the next report.
+        if (!pages.Add(*MakeView(session.Document(), output, std::string()),
+                       stem + "-" + std::to_string(session.RecNo()))) {
+            return kExitRefused;
+        }
+        any = true;
         if (only) break;
     }
-    if (views.empty()) {
+    if (!any) {
         PrintError("Keine Zeugnisseiten zum Ausgeben: " + path);
         return kExitRefused;
     }
-    return Write(views, prefixes, output);
+    return pages.Finish() ? kExitOk : kExitRefused;
 }
 
 int ParseNumber(const std::string& option, const std::string& text, int lowest, int highest) {

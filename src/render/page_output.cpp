@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <cmath>
 
 #include "render/page_view.h"
@@ -47,26 +48,58 @@ bool PrintPages(const PageView& view, QPrinter& printer, int from, int to) {
     return painter.end();
 }
 
-bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setTitle(QString::fromLatin1(kPrintTitle));
-    writer.setResolution(kPdfDpi);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!views.empty()) writer.setPageSize(PageSizeOf(*views.front()));
-    QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    bool first = true;
-    for (const PageView* view : views) {
-        for (int page = 0; page < view->PageCount(); ++page) {
-            if (!first) {
-                writer.setPageSize(PageSizeOf(*view));
-                if (!writer.newPage()) return false;
-            }
-            first = false;
-            view->Paint(painter, page, writer.logicalDpiX(), writer.logicalDpiY());
+PdfPages::PdfPages() = default;
+
+// Without Finish the temporary file goes and the target stays untouched.
+PdfPages::~PdfPages() = default;
+
+bool PdfPages::Open(const QString& path) {
+    file_ = std::make_unique<QSaveFile>(path);
+    failed_ = !file_->open(QIODevice::WriteOnly);
+    return !failed_;
+}
+
+// The writer starts with the first page, whose size must be known before painting begins.
+bool PdfPages::Begin(const PageView* view) {
+    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    writer_->setTitle(QString::fromLatin1(kPrintTitle));
+    writer_->setResolution(kPdfDpi);
+    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (view) writer_->setPageSize(PageSizeOf(*view));
+    painter_ = std::make_unique<QPainter>();
+    return painter_->begin(writer_.get());
+}
+
+bool PdfPages::Add(const PageView& view) {
+    if (failed_ || !file_) return false;
+    for (int page = 0; page < view.PageCount() && !failed_; ++page) {
+        if (!painter_) {
+            failed_ = !Begin(&view);
+        } else {
+            writer_->setPageSize(PageSizeOf(view));
+            failed_ = !writer_->newPage();
         }
+        if (!failed_) view.Paint(*painter_, page, writer_->logicalDpiX(), writer_->logicalDpiY());
     }
-    return painter.end();
+    // A full disk shows here, not only at the end.
+    failed_ = failed_ || file_->error() != QFileDevice::NoError;
+    return !failed_;
+}
+
+bool PdfPages::Finish() {
+    if (failed_ || !file_) return false;
+    if (!painter_ && !Begin(nullptr)) return false;
+    failed_ = !painter_->end() || !file_->commit();
+    return !failed_;
+}
+
+bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
+    PdfPages pdf;
+    if (!pdf.Open(path)) return false;
+    for (const PageView* view : views) {
+        if (!pdf.Add(*view)) return false;
+    }
+    return pdf.Finish();
 }
 
 int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi) {

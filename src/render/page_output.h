@@ -3,9 +3,13 @@
 // as on screen, at the device's resolution, without margins added by the device.
 
 #include <QString>
+#include <memory>
 #include <vector>
 
+class QPainter;
+class QPdfWriter;
 class QPrinter;
+class QSaveFile;
 
 namespace qb6::render {
 
@@ -17,6 +21,33 @@ inline constexpr const char* kPrintTitle = "Zeugnis";
 // Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view`.
 // Returns false when the printer could not be started.
 bool PrintPages(const PageView& view, QPrinter& printer, int from = 0, int to = 0);
+
+// One PDF file written view by view, each page in its view's page size: a class of any size
+// needs the memory of one laid out report (lay it out, add it, drop it). The file appears
+// complete at Finish; until then an existing file of the name stays as it was.
+class PdfPages {
+  public:
+    PdfPages();
+    ~PdfPages();
+    PdfPages(const PdfPages&) = delete;
+    PdfPages& operator=(const PdfPages&) = delete;
+
+    // False when the file cannot be created (e.g. its folder is missing).
+    bool Open(const QString& path);
+    // Appends every page of `view`; false when the pages could not be written.
+    bool Add(const PageView& view);
+    // Completes the file (one blank page when no page was added); false when it could not be
+    // written.
+    bool Finish();
+
+  private:
+    bool Begin(const PageView* view);
+
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    bool failed_ = false;
+};
 
 // Writes every page of every view, in order, into one PDF file at `path`. Returns false when
 // the file could not be written.

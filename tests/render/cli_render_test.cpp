@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -86,6 +87,33 @@ TEST_F(RenderCommand, ReportFileAllReportsOrOne) {
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp") || !fs::exists(folder_ / "tmp" / "QBViewer"));
 }
 
+TEST_F(RenderCommand, PdfAndPicturesOfAClassInOneRun) {
+    fs::copy_file(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6", folder_ / "7b.qb6");
+    Outcome both = Run("render 7b.qb6 -o klasse.pdf --png seiten --dpi 10");
+    ASSERT_EQ(both.exit_code, 0) << both.err;
+    EXPECT_EQ(both.out, "seiten: 24 Seiten\nklasse.pdf: 24 Seiten\n");
+    EXPECT_TRUE(fs::exists(folder_ / "seiten" / "7b-1-1.png"));
+    EXPECT_TRUE(fs::exists(folder_ / "seiten" / "7b-24-1.png"));
+    const int pages = PdfPages(folder_ / "klasse.pdf");
+    if (pages >= 0) {
+        EXPECT_EQ(pages, 24);
+    }
+}
+
+TEST_F(RenderCommand, FailedRunLeavesAnEarlierPdfAlone) {
+    // The PDF file is open while the pictures are written; the second picture cannot be.
+    std::ofstream(folder_ / "brief.pdf") << "alt";
+    fs::create_directories(folder_ / "bilder" / "brief-2.png");
+    Outcome outcome = Run("render brief.rtf -o brief.pdf --png bilder");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("Bild kann nicht geschrieben werden"), std::string::npos)
+        << outcome.err;
+    std::ifstream pdf(folder_ / "brief.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pdf), {}), "alt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4)
+        << "no temporary file left beside brief.rtf, brief.pdf, bilder and tmp";
+}
+
 TEST_F(RenderCommand, Refusals) {
     fs::copy_file(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6", folder_ / "7b.qb6");
     struct Case {
@@ -101,6 +129,7 @@ TEST_F(RenderCommand, Refusals) {
         {"render brief.rtf --dpi 5000", 2, "--dpi erwartet eine Zahl"},
         {"render", 2, "Genau eine Zeugnisdatei oder Dokumentdatei angeben"},
         {"render brief.rtf -o fehlt/brief.pdf", 1, "PDF-Datei kann nicht geschrieben werden"},
+        {"render brief.rtf --png brief.rtf/bilder", 1, "Ordner kann nicht angelegt werden"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.arguments);
