@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qb6::samplegen {
 
@@ -293,6 +294,13 @@ SampleClass EncryptedClass9c() {
     SampleClass c = SecondaryClass(kClass9c.data(), kClass9c.size(), 9, "9c", 9);
     c.table_password = "Rosenberg-9c";
     return c;
+}
+
+SampleClass LargeClass(int reports) {
+    std::vector<Person> people;
+    for (int i = 0; i < reports; ++i)
+        people.push_back(kClass7b[static_cast<size_t>(i) % kClass7b.size()]);
+    return SecondaryClass(people.data(), people.size(), 7, "7b", 17);
 }
 
 SampleClass PrimaryClass3a() {

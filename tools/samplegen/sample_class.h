@@ -65,6 +65,9 @@ SampleClass ComprehensiveClass7b();
 SampleClass PrimaryClass3a();
 // Class 9c with encrypted tables (password in samples/README.md).
 SampleClass EncryptedClass9c();
+// A class of `reports` pupils of the kind of 7b (its pupils over again, other grades and
+// texts), every report in RTF: for timing the output of whole classes.
+SampleClass LargeClass(int reports);
 
 // The value of a field of a report, empty when it has none.
 const std::string& FieldValue(const SampleReport& report, const std::string& name);

@@ -1,24 +1,92 @@
 // qb6-samplegen OUTPUT_FOLDER: writes the sample report files of the README.
+// qb6-samplegen --reports N [--rtf FOLDER] TARGET: writes a class of N reports to TARGET and,
+// with --rtf, each report's document as an RTF file into FOLDER (for timing other programs on
+// the same documents).
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
+#include "samplegen/report_card.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "Aufruf: qb6-samplegen AUSGABEORDNER\n";
-        return 2;
+namespace {
+
+using namespace qb6::samplegen;
+namespace fs = std::filesystem;
+
+constexpr int kMostReports = 10000;
+
+void WriteSamples(const fs::path& out) {
+    fs::create_directories(out);
+    WriteReportFile(out / "Klasse_7b.qb6", TablesOf(ComprehensiveClass7b()));
+    WriteReportFile(out / "Klasse_3a.qb5", TablesOf(PrimaryClass3a()));
+    WriteReportFile(out / "Klasse_9c_verschluesselt.qb6", TablesOf(EncryptedClass9c()));
+}
+
+void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs::path>& rtf) {
+    const SampleClass klasse = LargeClass(reports);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    WriteReportFile(target, TablesOf(klasse));
+    if (!rtf) return;
+    fs::create_directories(*rtf);
+    for (size_t i = 0; i < klasse.reports.size(); ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "Zeugnis-%04zu.rtf", i + 1);
+        std::ofstream file(*rtf / name, std::ios::binary);
+        file << ReportDocument(klasse, klasse.pupils[i], klasse.reports[i]);
+        if (!file)
+            throw std::runtime_error("Datei kann nicht geschrieben werden: " +
+                                     (*rtf / name).string());
     }
-    using namespace qb6::samplegen;
-    const std::filesystem::path out = argv[1];
+}
+
+int Usage() {
+    std::cerr << "Aufruf: qb6-samplegen AUSGABEORDNER\n"
+                 "       qb6-samplegen --reports N [--rtf ORDNER] ZIELDATEI\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<int> reports;
+    std::optional<fs::path> rtf;
+    std::optional<fs::path> out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--reports" || arg == "--rtf") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--rtf") {
+                rtf = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > kMostReports) {
+                std::cerr << "--reports erwartet eine Zahl von 1 bis " << kMostReports << '\n';
+                return 2;
+            }
+            reports = static_cast<int>(n);
+        } else if (!out && arg.rfind("--", 0) != 0) {
+            out = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (!out || (rtf && !reports)) return Usage();
     try {
-        std::filesystem::create_directories(out);
-        WriteReportFile(out / "Klasse_7b.qb6", TablesOf(ComprehensiveClass7b()));
-        WriteReportFile(out / "Klasse_3a.qb5", TablesOf(PrimaryClass3a()));
-        WriteReportFile(out / "Klasse_9c_verschluesselt.qb6", TablesOf(EncryptedClass9c()));
+        if (reports)
+            WriteLargeClass(*reports, *out, rtf);
+        else
+            WriteSamples(*out);
     } catch (const std::exception& e) {
         std::cerr << "qb6-samplegen: " << e.what() << '\n';
         return 1;
