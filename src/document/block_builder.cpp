@@ -118,10 +118,11 @@ void BlockBuilder::OpenParagraph(std::string_view tag, const ParagraphFormat& fo
     blocks->push_back(Block{std::move(paragraph)});
 }
 
-void BlockBuilder::OpenTable(std::string_view tag) {
+void BlockBuilder::OpenTable(std::string_view tag, const Padding& cell_padding) {
     std::vector<Block>* blocks = PrepareForBlock();
     if (!blocks) return;
     Frame frame{FrameKind::kTable, tag, blocks, blocks->size()};
+    frame.padding = cell_padding;
     Push(frame);
     frames_.back().table = &blocks->emplace_back().content.emplace<Table>();
 }
@@ -137,14 +138,15 @@ void BlockBuilder::OpenRow(std::string_view tag) {
     }
     PopAbove(table);
     Table* owner = frames_.back().table;
+    const Padding padding = frames_.back().padding;
     Frame frame{FrameKind::kRow, tag};
     frame.table = owner;
     Push(frame);
-    owner->rows.emplace_back();
+    owner->rows.emplace_back().format.padding = padding;
     frames_.back().row = &owner->rows.back();
 }
 
-void BlockBuilder::OpenCell(std::string_view tag) {
+void BlockBuilder::OpenCell(std::string_view tag, const CellFormat& format) {
     if (frames_.empty()) return;
     size_t holder = frames_.size();
     while (holder > 0 && frames_[holder - 1].kind != FrameKind::kRow &&
@@ -158,7 +160,7 @@ void BlockBuilder::OpenCell(std::string_view tag) {
     }
     Row* row = frames_.back().row;
     Push({FrameKind::kCell, tag});
-    row->cells.emplace_back();
+    row->cells.emplace_back().format = format;
     frames_.back().blocks = &row->cells.back().blocks;
 }
 
@@ -188,6 +190,7 @@ Paragraph* BlockBuilder::CurrentParagraph() {
         if (top.index == kNoParagraph) {
             top.index = top.blocks->size();
             Paragraph paragraph;
+            paragraph.format = paragraph_format_;
             paragraph.inlines = std::move(pending_);
             pending_.clear();
             top.blocks->push_back(Block{std::move(paragraph)});

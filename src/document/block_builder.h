@@ -24,18 +24,22 @@ class BlockBuilder {
     static constexpr size_t kMaxOpenObjects = 1024;
 
     // Opening more than `max_depth` nested blocks (tables, rows, cells, paragraphs) raises
-    // DocumentError.
-    explicit BlockBuilder(size_t max_depth) : max_depth_(max_depth) {}
+    // DocumentError. Paragraphs the builder supplies, and those opened without a format, get
+    // `paragraph_format`.
+    explicit BlockBuilder(size_t max_depth, ParagraphFormat paragraph_format = {})
+        : max_depth_(max_depth), paragraph_format_(std::move(paragraph_format)) {}
 
     // Starts a part; ends an open one first. Blocks and text outside a part are dropped.
     void BeginPart(Part part);
     void EndPart();
     bool InPart() const { return !frames_.empty(); }
 
-    void OpenParagraph(std::string_view tag, const ParagraphFormat& format = {});
-    void OpenTable(std::string_view tag);
+    void OpenParagraph(std::string_view tag) { OpenParagraph(tag, paragraph_format_); }
+    void OpenParagraph(std::string_view tag, const ParagraphFormat& format);
+    // The rows of the table get `cell_padding` as their padding.
+    void OpenTable(std::string_view tag, const Padding& cell_padding = {});
     void OpenRow(std::string_view tag);
-    void OpenCell(std::string_view tag);
+    void OpenCell(std::string_view tag, const CellFormat& format = {});
     // An end tag: closes the innermost open block of that name (ASCII letters without regard to
     // case) and all opened after it; false when none is open. Never closes the part.
     bool Close(std::string_view tag);
@@ -70,6 +74,7 @@ class BlockBuilder {
         size_t index = kNoParagraph;  // kTable, kParagraph: position in `blocks`
         Table* table = nullptr;       // kTable, kRow
         Row* row = nullptr;           // kRow
+        Padding padding;              // kTable: of its rows
     };
 
     struct OpenObject {
@@ -90,6 +95,7 @@ class BlockBuilder {
     void CloseOpenFields();
 
     size_t max_depth_;
+    ParagraphFormat paragraph_format_;
     std::vector<Part> parts_;
     std::vector<Frame> frames_;
     std::vector<Inline> pending_;           // markers waiting for the next paragraph

@@ -17,6 +17,7 @@
 #include "base/cp1252.h"
 #include "document/block_builder.h"
 #include "document/document_error.h"
+#include "document/markup_layout.h"
 #include "document/markup_scanner.h"
 #include "document/markup_text.h"
 #include "document/object_description.h"
@@ -128,7 +129,7 @@ class HtmlReader {
     static bool IsUtf8(std::string_view stored);
     void StartTag();
     void EndTag();
-    void OpenBlock(std::string_view name, ParagraphFormat format = {});
+    void OpenBlock(std::string_view name, ParagraphFormat format = MarkupParagraphFormat());
     void PushFormat(std::string_view name, CharFormat format);
     void PopFormat(std::string_view name);
     void SkipElement(std::string_view name);
@@ -148,7 +149,7 @@ class HtmlReader {
     std::string_view stored_;
     MarkupScanner scanner_;
     bool utf8_;
-    BlockBuilder builder_{kMaxHtmlDepth};
+    BlockBuilder builder_{kMaxHtmlDepth, MarkupParagraphFormat()};
     CharFormat default_format_;
     std::vector<std::pair<std::string_view, CharFormat>> formats_;
     std::vector<std::pair<bool, int32_t>> lists_;  // ordered?, next number
@@ -228,12 +229,12 @@ void HtmlReader::StartTag() {
     }
     if (EqualsIgnoringAsciiCase(name, "table")) {
         OpenBlock(name);
-        builder_.OpenTable(name);
+        builder_.OpenTable(name, MarkupTablePadding(scanner_));
     } else if (EqualsIgnoringAsciiCase(name, "tr")) {
         builder_.OpenRow(name);
         StartLine();
     } else if (IsOneOf(name, {"td", "th"})) {
-        builder_.OpenCell(name);
+        builder_.OpenCell(name, MarkupCellFormat(scanner_));
         StartLine();
         if (EqualsIgnoringAsciiCase(name, "th")) {
             format.bold = true;
@@ -249,7 +250,7 @@ void HtmlReader::StartTag() {
             lists_.emplace_back(EqualsIgnoringAsciiCase(name, "ol"), start);
         }
     } else if (EqualsIgnoringAsciiCase(name, "li")) {
-        ParagraphFormat paragraph;
+        ParagraphFormat paragraph = MarkupParagraphFormat(scanner_);
         if (!lists_.empty()) {
             auto& [ordered, number] = lists_.back();
             paragraph.list_text = ordered ? std::to_string(number) + "." : "\xE2\x80\xA2";
@@ -260,21 +261,13 @@ void HtmlReader::StartTag() {
         if (builder_.TopIs("li")) builder_.Close("li");
         OpenBlock(name, paragraph);
     } else if (IsHeading(name)) {
-        OpenBlock(name);
+        OpenBlock(name, MarkupParagraphFormat(scanner_));
         format.bold = true;
         format.size_half_points = kHeadingSizes[name[1] - '1'];
         PushFormat(name, format);
     } else if (IsOneOf(name, {"p", "div", "blockquote", "address", "dd", "dt", "center", "pre"})) {
-        ParagraphFormat paragraph;
-        const MarkupAttribute* align = scanner_.Find("align");
-        if (EqualsIgnoringAsciiCase(name, "center") ||
-            (align && EqualsIgnoringAsciiCase(align->value, "center"))) {
-            paragraph.alignment = Alignment::kCenter;
-        } else if (align && EqualsIgnoringAsciiCase(align->value, "right")) {
-            paragraph.alignment = Alignment::kRight;
-        } else if (align && EqualsIgnoringAsciiCase(align->value, "justify")) {
-            paragraph.alignment = Alignment::kJustify;
-        }
+        ParagraphFormat paragraph = MarkupParagraphFormat(scanner_);
+        if (EqualsIgnoringAsciiCase(name, "center")) paragraph.alignment = Alignment::kCenter;
         OpenBlock(name, paragraph);
         if (EqualsIgnoringAsciiCase(name, "pre")) {
             ++preformatted_;

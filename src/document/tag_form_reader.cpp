@@ -38,6 +38,7 @@
 #include "base/cp1252.h"
 #include "document/block_builder.h"
 #include "document/document_error.h"
+#include "document/markup_layout.h"
 #include "document/markup_scanner.h"
 #include "document/markup_text.h"
 #include "document/object_description.h"
@@ -126,7 +127,7 @@ class TagFormReader {
     void ResetFormat() { format_ = formats_.Get(0); }
 
     MarkupScanner scanner_;
-    BlockBuilder builder_{kMaxTagFormDepth};
+    BlockBuilder builder_{kMaxTagFormDepth, MarkupParagraphFormat()};
     TagFormFormats formats_;
     CharFormat format_;
     std::string run_;  // decoded text in format_ not yet handed to the builder
@@ -204,14 +205,14 @@ void TagFormReader::StartTag() {
     }
     const bool self_closing = scanner_.SelfClosing();
     if (IsParagraphTag(name)) {
-        builder_.OpenParagraph(name);
+        builder_.OpenParagraph(name, MarkupParagraphFormat(scanner_));
         ResetFormat();
     } else if (EqualsIgnoringAsciiCase(name, "table")) {
-        builder_.OpenTable(name);
+        builder_.OpenTable(name, MarkupTablePadding(scanner_));
     } else if (EqualsIgnoringAsciiCase(name, "tr")) {
         builder_.OpenRow(name);
     } else if (EqualsIgnoringAsciiCase(name, "td") || EqualsIgnoringAsciiCase(name, "th")) {
-        builder_.OpenCell(name);
+        builder_.OpenCell(name, MarkupCellFormat(scanner_));
         ResetFormat();
     } else if (EqualsIgnoringAsciiCase(name, "c")) {
         int32_t number = 0;
