@@ -229,12 +229,12 @@ void HtmlReader::StartTag() {
     }
     if (EqualsIgnoringAsciiCase(name, "table")) {
         OpenBlock(name);
-        builder_.OpenTable(name, MarkupTablePadding(scanner_));
+        builder_.OpenTable(name, MarkupTablePadding(scanner_, kHtmlUnit));
     } else if (EqualsIgnoringAsciiCase(name, "tr")) {
         builder_.OpenRow(name);
         StartLine();
     } else if (IsOneOf(name, {"td", "th"})) {
-        builder_.OpenCell(name, MarkupCellFormat(scanner_));
+        builder_.OpenCell(name, MarkupCellFormat(scanner_, kHtmlUnit));
         StartLine();
         if (EqualsIgnoringAsciiCase(name, "th")) {
             format.bold = true;

@@ -58,20 +58,27 @@ ParagraphFormat MarkupParagraphFormat(const MarkupScanner& tag) {
     return format;
 }
 
-CellFormat MarkupCellFormat(const MarkupScanner& tag) {
+CellFormat MarkupCellFormat(const MarkupScanner& tag, Twips unit) {
     CellFormat format;
-    if (const MarkupAttribute* width = tag.Find("width")) ApplyCellWidth(width->value, format);
+    if (const MarkupAttribute* width = tag.Find("width"))
+        ApplyCellWidth(width->value, unit, format);
     if (const MarkupAttribute* style = tag.Find("style")) {
         if (std::optional<std::string_view> width = StyleValue(style->value, "width"))
-            ApplyCellWidth(*width, format);
-        ApplyPaddingStyle(style->value, format.padding);
+            ApplyCellWidth(*width, unit, format);
+        ApplyPaddingStyle(style->value, unit, format.padding);
+    }
+    if (const MarkupAttribute* border = tag.Find("border")) {
+        if (std::optional<Twips> width = ParseLength(border->value, 1); width && *width > 0) {
+            const Border line{BorderStyle::kSingle, 0, 0, std::nullopt};
+            format.borders = {line, line, line, line};
+        }
     }
     return format;
 }
 
-Padding MarkupTablePadding(const MarkupScanner& tag) {
+Padding MarkupTablePadding(const MarkupScanner& tag, Twips unit) {
     const MarkupAttribute* attribute = tag.Find("cellpadding");
-    std::optional<Twips> padding = attribute ? ParseLength(attribute->value) : std::nullopt;
+    std::optional<Twips> padding = attribute ? ParseLength(attribute->value, unit) : std::nullopt;
     return {padding, padding, padding, padding};
 }
 
@@ -84,12 +91,12 @@ std::optional<Alignment> ParseAlignment(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<Twips> ParseLength(std::string_view text) {
+std::optional<Twips> ParseLength(std::string_view text, Twips unit) {
     text = Trim(text);
     std::optional<double> number = TakeNumber(text);
     if (!number) return std::nullopt;
-    static constexpr std::array<std::pair<std::string_view, double>, 6> kUnits = {{
-        {"", kTwipsPerPixel},
+    const std::array<std::pair<std::string_view, double>, 6> kUnits = {{
+        {"", static_cast<double>(unit)},
         {"px", kTwipsPerPixel},
         {"pt", 20},
         {"in", 1440},
@@ -118,7 +125,7 @@ std::optional<std::string_view> StyleValue(std::string_view style, std::string_v
     return found;
 }
 
-void ApplyCellWidth(std::string_view value, CellFormat& cell) {
+void ApplyCellWidth(std::string_view value, Twips unit, CellFormat& cell) {
     value = Trim(value);
     if (value.ends_with('%')) {
         value.remove_suffix(1);
@@ -129,13 +136,13 @@ void ApplyCellWidth(std::string_view value, CellFormat& cell) {
         }
         return;
     }
-    if (std::optional<Twips> twips = ParseLength(value); twips && *twips > 0) {
+    if (std::optional<Twips> twips = ParseLength(value, unit); twips && *twips > 0) {
         cell.preferred_width = *twips;
         cell.preferred_width_percent = 0;
     }
 }
 
-void ApplyPaddingStyle(std::string_view style, Padding& padding) {
+void ApplyPaddingStyle(std::string_view style, Twips unit, Padding& padding) {
     if (std::optional<std::string_view> all = StyleValue(style, "padding")) {
         std::array<Twips, 4> values{};
         size_t count = 0;
@@ -146,7 +153,7 @@ void ApplyPaddingStyle(std::string_view style, Padding& padding) {
             while (end < rest.size() && !IsBlank(rest[end]))
                 ++end;
             if (end == 0) break;
-            std::optional<Twips> length = ParseLength(rest.substr(0, end));
+            std::optional<Twips> length = ParseLength(rest.substr(0, end), unit);
             if (!length) return;  // a declaration that cannot be read counts as not made
             values[count++] = *length;
             rest.remove_prefix(end);
@@ -168,7 +175,7 @@ void ApplyPaddingStyle(std::string_view style, Padding& padding) {
     };
     for (const auto& [property, side] : sides)
         if (std::optional<std::string_view> value = StyleValue(style, property))
-            if (std::optional<Twips> length = ParseLength(*value)) padding.*side = *length;
+            if (std::optional<Twips> length = ParseLength(*value, unit)) padding.*side = *length;
 }
 
 }  // namespace qb6::doc

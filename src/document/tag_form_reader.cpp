@@ -208,11 +208,11 @@ void TagFormReader::StartTag() {
         builder_.OpenParagraph(name, MarkupParagraphFormat(scanner_));
         ResetFormat();
     } else if (EqualsIgnoringAsciiCase(name, "table")) {
-        builder_.OpenTable(name, MarkupTablePadding(scanner_));
+        builder_.OpenTable(name, MarkupTablePadding(scanner_, kTagFormUnit));
     } else if (EqualsIgnoringAsciiCase(name, "tr")) {
         builder_.OpenRow(name);
     } else if (EqualsIgnoringAsciiCase(name, "td") || EqualsIgnoringAsciiCase(name, "th")) {
-        builder_.OpenCell(name, MarkupCellFormat(scanner_));
+        builder_.OpenCell(name, MarkupCellFormat(scanner_, kTagFormUnit));
         ResetFormat();
     } else if (EqualsIgnoringAsciiCase(name, "c")) {
         int32_t number = 0;

@@ -17,11 +17,21 @@ namespace {
 using ::testing::ElementsAre;
 using testing::Show;
 
+struct Read {
+    std::string form;
+    Document document;
+    Twips unit;  // of a bare number: pixels in HTML, twips in the tag form
+};
+
 // The same markup read by both readers; the tag form gets it as its body.
-std::vector<std::pair<std::string, Document>> ReadBoth(const std::string& markup) {
-    return {{"html", ReadHtml("<html><body>" + markup + "</body></html>")},
-            {"tag form", ReadTagForm("<!WPTools_Format V=610/>\r\n<element kind=\"Body\">\r\n" +
-                                     markup + "\r\n</element>\r\n")}};
+std::vector<Read> ReadBoth(const std::string& markup) {
+    std::vector<Read> read;
+    read.push_back({"html", ReadHtml("<html><body>" + markup + "</body></html>"), 15});
+    read.push_back({"tag form",
+                    ReadTagForm("<!WPTools_Format V=610/>\r\n<element kind=\"Body\">\r\n" + markup +
+                                "\r\n</element>\r\n"),
+                    1});
+    return read;
 }
 
 TEST(MarkupLayout, ParagraphAlignmentAndWidowControl) {
@@ -39,7 +49,7 @@ TEST(MarkupLayout, ParagraphAlignmentAndWidowControl) {
         {"<table><tr><td>a</td></tr></table>", Alignment::kLeft},  // a paragraph supplied
     };
     for (const auto& c : cases) {
-        for (const auto& [form, document] : ReadBoth(c.markup)) {
+        for (const auto& [form, document, unit] : ReadBoth(c.markup)) {
             const Paragraph* paragraph = nullptr;
             ForEachParagraph(document.parts.at(0).blocks,
                              [&](const auto&, size_t, const Paragraph& found) {
@@ -54,10 +64,10 @@ TEST(MarkupLayout, ParagraphAlignmentAndWidowControl) {
 
 TEST(MarkupLayout, CellWidthsAndPaddings) {
     const std::string markup =
-        "<table cellpadding=4><tr><td width=120>a</td><td width=\"25%\">b</td>"
+        "<table cellpadding=4><tr><td width=120 border=1>a</td><td width=\"25%\">b</td>"
         "<td style=\"width: 2cm; padding: 2px 6px\">c</td><td style=\"padding-left:3pt\">d</td>"
         "<td width=abc>e</td></tr><tr><td>f</td><td>g</td></tr></table>";
-    for (const auto& [form, document] : ReadBoth(markup)) {
+    for (const auto& [form, document, unit] : ReadBoth(markup)) {
         const Part& body = document.parts.at(0);
         EXPECT_THAT(Show(body),
                     ElementsAre("<td>", "a", "</td>", "<td>", "b", "</td>", "<td>", "c", "</td>",
@@ -66,9 +76,11 @@ TEST(MarkupLayout, CellWidthsAndPaddings) {
             << form;
         const Table& table = std::get<Table>(body.blocks.at(0).content);
         const Row& row = table.rows.at(0);
-        EXPECT_EQ(row.format.padding.left, 60) << form;
-        EXPECT_EQ(row.format.padding.bottom, 60) << form;
-        EXPECT_EQ(table.rows.at(1).format.padding.top, 60) << form;
+        EXPECT_EQ(row.format.padding.left, 4 * unit) << form;
+        EXPECT_EQ(row.format.padding.bottom, 4 * unit) << form;
+        EXPECT_EQ(table.rows.at(1).format.padding.top, 4 * unit) << form;
+        EXPECT_EQ(row.cells.at(0).format.borders.left.style, BorderStyle::kSingle) << form;
+        EXPECT_FALSE(row.cells.at(1).format.borders.left.Present()) << form;
         std::vector<std::pair<Twips, int32_t>> widths;
         for (const Cell& cell : row.cells) {
             widths.emplace_back(cell.format.preferred_width, cell.format.preferred_width_percent);
@@ -76,7 +88,7 @@ TEST(MarkupLayout, CellWidthsAndPaddings) {
         }
         EXPECT_THAT(
             widths,
-            ElementsAre(std::pair<Twips, int32_t>{1800, 0}, std::pair<Twips, int32_t>{0, 25},
+            ElementsAre(std::pair<Twips, int32_t>{120 * unit, 0}, std::pair<Twips, int32_t>{0, 25},
                         std::pair<Twips, int32_t>{1134, 0}, std::pair<Twips, int32_t>{0, 0},
                         std::pair<Twips, int32_t>{0, 0}))
             << form;
