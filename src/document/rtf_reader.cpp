@@ -785,8 +785,9 @@ void RtfReader::StartSink(std::string_view word) {
     state().sink = index;
 }
 
-// The footnote's mark is the text group just before it; \chftn there (a note number) makes it
-// a numbered note, and a note number just before the group does so too.
+// The footnote's mark is the text group just before it, or a note number (\chftn) that ends
+// the text before it: then the note is numbered. Text in that group before the number, and a
+// group too long for a mark, stay where they are.
 void RtfReader::StartFootnote() {
     PartBuilder& body = sink().builder;
     Inline reference;
@@ -799,12 +800,33 @@ void RtfReader::StartFootnote() {
                last && last->kind == InlineKind::kNoteNumber) {
         mark = body.TakeSince(body.BeforeLast());
     }
-    if (!mark.empty()) reference.format = mark.front().format;
-    bool numbered = std::any_of(mark.begin(), mark.end(), [](const Inline& item) {
+    auto number = std::find_if(mark.rbegin(), mark.rend(), [](const Inline& item) {
         return item.kind == InlineKind::kNoteNumber;
     });
-    for (const Inline& item : mark)
-        if (!numbered && item.kind == InlineKind::kText) reference.text += item.text;
+    size_t length = 0;
+    bool text_only = true;
+    for (const Inline& item : mark) {
+        length += item.text.size();
+        text_only = text_only && item.kind == InlineKind::kText;
+    }
+    std::vector<Inline> kept;
+    if (number != mark.rend()) {
+        reference.format = number->format;
+        for (Inline& item : mark)
+            if (&item != &*number) kept.push_back(std::move(item));
+    } else if (text_only && !mark.empty() && length <= kMaxFootnoteMark) {
+        reference.format = mark.front().format;
+        for (const Inline& item : mark)
+            reference.text += item.text;
+    } else {
+        kept = std::move(mark);
+    }
+    for (Inline& item : kept) {
+        if (item.kind == InlineKind::kText)
+            body.AddText(item.text, item.format);
+        else
+            body.AddInline(std::move(item));
+    }
     closed_group_ = {};
 
     sinks_.push_back(Sink{PartBuilder(Part{}), "footnote", section_, {}, {}, false, {}, {}});

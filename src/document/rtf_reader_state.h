@@ -46,6 +46,7 @@ constexpr int kMaxStyleChain = 8;
 constexpr int32_t kMaxFontSize = 3276;
 constexpr int32_t kMaxUnicodeSkip = 255;
 constexpr int kNoColor = -1;
+constexpr size_t kMaxFootnoteMark = 16;  // bytes of a footnote's own mark
 
 // The page of a document that states no page setup: US Letter with margins of one inch, as
 // word processors lay such documents out.

@@ -223,6 +223,13 @@ TEST(RtfLayoutFields, FootnotesHoldTheirText) {
          true,
          {"* Stern"}},
         {R"(\pard Text{\footnote\ftnalt\pard Ende}\par)", "Text?", "", false, {"Ende"}},
+        // What is not a mark stays in the text.
+        {R"(\pard {Text vor \chftn}{\footnote\pard N}\par)", "Text vor ?", "", false, {"N"}},
+        {R"(\pard {Ein ganzer langer Satz}{\footnote\pard N}\par)",
+         "Ein ganzer langer Satz?",
+         "",
+         false,
+         {"N"}},
     };
     for (const auto& c : cases) {
         Document document = ReadSnippet(c.rtf);
