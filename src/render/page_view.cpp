@@ -1,11 +1,10 @@
 #include "render/page_view.h"
 
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <algorithm>
 #include <cmath>
 
+#include "document/body_edit.h"
 #include "render/units.h"
 #include "render/watermark_painter.h"
 
@@ -22,7 +21,6 @@ void PageView::SetDocument(doc::Document document) {
     layout_.reset();
     document_ = std::make_unique<doc::Document>(std::move(document));
     background_.reset();
-    edits_.clear();
     caret_ = 0;
     Relayout();
 }
@@ -50,27 +48,16 @@ void PageView::RunMergePass(const doc::MergeCallback& callback) {
 }
 
 void PageView::Relayout() {
-    const TextAnchor caret = layout_ ? AnchorAt(layout_->Body(), caret_) : TextAnchor{};
     layout_.reset();
-    layout_ = std::make_unique<LaidOutDocument>(*document_, markers_shown_);
-    QTextDocument& body = layout_->EditableBody();
-    for (const TextEdit& edit : edits_) {
-        const int blocks = body.blockCount();
-        const int block_number = body.findBlock(PositionOf(body, edit.from)).blockNumber();
-        ApplyEdit(body, edit);
-        layout_->BodyEdited(block_number, body.blockCount() - blocks);
-    }
-    caret_ = PositionOf(body, caret);
+    layout_ = std::make_unique<PageLayout>(*document_, markers_shown_);
+    caret_ = std::clamp(caret_, 0, std::max(0, layout_->BodyLength() - 1));
 }
 
 void PageView::Edit(int from, int to, const QString& text) {
-    QTextDocument& body = layout_->EditableBody();
-    TextEdit edit{AnchorAt(body, from), AnchorAt(body, to), text};
-    const int blocks = body.blockCount();
-    const int block_number = body.findBlock(from).blockNumber();
-    caret_ = ReplaceText(body, from, to, text);
-    edits_.push_back(std::move(edit));
-    layout_->BodyEdited(block_number, body.blockCount() - blocks);
+    layout_.reset();
+    if (to > from) doc::DeleteBodyText(*document_, from, to);
+    caret_ = text.isEmpty() ? from : doc::InsertBodyText(*document_, from, text.toStdString());
+    Relayout();
 }
 
 bool PageView::PlaceCaret(int index, QPointF point, double dpi) {
@@ -82,29 +69,41 @@ bool PageView::PlaceCaret(int index, QPointF point, double dpi) {
 }
 
 void PageView::MoveCaret(CaretMove move) {
-    QTextCursor cursor(&layout_->EditableBody());
-    cursor.setPosition(std::clamp(caret_, 0, layout_->Body().characterCount() - 1));
+    const int last = std::max(0, layout_->BodyLength() - 1);
     switch (move) {
         case CaretMove::kLeft:
-            cursor.movePosition(QTextCursor::PreviousCharacter);
-            break;
+            caret_ = std::max(0, caret_ - 1);
+            return;
         case CaretMove::kRight:
-            cursor.movePosition(QTextCursor::NextCharacter);
-            break;
-        case CaretMove::kUp:
-            cursor.movePosition(QTextCursor::Up);
-            break;
-        case CaretMove::kDown:
-            cursor.movePosition(QTextCursor::Down);
-            break;
+            caret_ = std::min(last, caret_ + 1);
+            return;
         case CaretMove::kLineStart:
-            cursor.movePosition(QTextCursor::StartOfLine);
-            break;
+            caret_ = layout_->LineOf(caret_).first;
+            return;
         case CaretMove::kLineEnd:
-            cursor.movePosition(QTextCursor::EndOfLine);
+            caret_ = layout_->LineOf(caret_).second;
+            return;
+        case CaretMove::kUp:
+        case CaretMove::kDown:
             break;
     }
-    caret_ = cursor.position();
+    const auto caret = layout_->BodyCaret(caret_);
+    if (!caret) return;
+    // The place in the line above or below at the caret's x, on this page or the next.
+    const bool up = move == CaretMove::kUp;
+    const double y = up ? caret->rect.top() - 1 : caret->rect.bottom() + 1;
+    for (int page = caret->page; page >= 0 && page < layout_->PageCount(); page += up ? -1 : 1) {
+        const QRectF body = layout_->PageAt(page).body;
+        const double at = page == caret->page ? y : (up ? body.bottom() : body.top());
+        const auto position = layout_->BodyPositionAt(page, QPointF(caret->rect.left(), at));
+        if (position && *position != caret_) {
+            const auto moved = layout_->BodyCaret(*position);
+            if (moved && (moved->page != caret->page || moved->rect.top() != caret->rect.top())) {
+                caret_ = *position;
+                return;
+            }
+        }
+    }
 }
 
 void PageView::InsertText(const QString& text) {
@@ -112,17 +111,11 @@ void PageView::InsertText(const QString& text) {
 }
 
 void PageView::DeleteBackward() {
-    QTextCursor cursor(&layout_->EditableBody());
-    cursor.setPosition(caret_);
-    if (!cursor.movePosition(QTextCursor::PreviousCharacter)) return;
-    Edit(cursor.position(), caret_, {});
+    if (caret_ > 0) Edit(caret_ - 1, caret_, {});
 }
 
 void PageView::DeleteForward() {
-    QTextCursor cursor(&layout_->EditableBody());
-    cursor.setPosition(caret_);
-    if (!cursor.movePosition(QTextCursor::NextCharacter)) return;
-    Edit(caret_, cursor.position(), {});
+    if (caret_ + 1 < layout_->BodyLength()) Edit(caret_, caret_ + 1, {});
 }
 
 int PageView::PageCount() const {
@@ -130,11 +123,11 @@ int PageView::PageCount() const {
 }
 
 QSizeF PageView::PageSizeTwips() const {
-    return layout_->PageSize();
+    return layout_->PageSize(0);
 }
 
 QSizeF PageView::PageSize(double dpi) const {
-    const QSizeF twips = layout_->PageSize();
+    const QSizeF twips = layout_->PageSize(0);
     return {TwipsToDevice(twips.width(), dpi), TwipsToDevice(twips.height(), dpi)};
 }
 

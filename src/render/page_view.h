@@ -16,8 +16,7 @@
 
 #include "document/merge_pass.h"
 #include "document/model.h"
-#include "render/laid_out_document.h"
-#include "render/text_edits.h"
+#include "render/page_layout.h"
 
 class QPainter;
 
@@ -60,10 +59,11 @@ class PageView {
     // left corner) on page `index`; nothing when the point is on no field's text.
     std::optional<std::string> FieldAt(int index, QPointF point, double dpi) const;
 
-    const LaidOutDocument& Layout() const { return *layout_; }
+    const PageLayout& Layout() const { return *layout_; }
 
-    // Typing into the shown body at the caret. The changes are never saved: they stay over
-    // switching the markers and the merge pass and go with the next document.
+    // Typing into the shown body at the caret: the document itself changes and is laid out
+    // again. The changes are never saved: they stay over switching the markers and the merge
+    // pass and go with the next document. The caret is a body place (see doc body positions).
     // Places the caret at the body text nearest to `point` (as for FieldAt); false when the
     // point is outside the body.
     bool PlaceCaret(int index, QPointF point, double dpi);
@@ -75,7 +75,7 @@ class PageView {
     void DeleteForward();
     int CaretPosition() const { return caret_; }
     // The caret's page and rectangle in page twips.
-    std::optional<LaidOutDocument::Caret> Caret() const { return layout_->BodyCaret(caret_); }
+    std::optional<PageLayout::Caret> Caret() const { return layout_->BodyCaret(caret_); }
 
   private:
     void Relayout();
@@ -83,11 +83,10 @@ class PageView {
     const QImage* BackgroundImage() const;
 
     std::unique_ptr<doc::Document> document_;
-    std::unique_ptr<LaidOutDocument> layout_;
+    std::unique_ptr<PageLayout> layout_;
     std::filesystem::path picture_folder_;
     bool markers_shown_ = false;
-    std::vector<TextEdit> edits_;               // in the order typed
-    int caret_ = 0;                             // a place in the body text
+    int caret_ = 0;
     mutable std::optional<QImage> background_;  // loaded on first paint; null: none
 };
 

@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, MouseOverAFieldNamesIt) {
 
 TEST_F(MainWindowTest, TypedTextStaysOverTheMarkersAndGoesWithTheNextReport) {
     Open(kSample7b);
-    const auto body = [&] { return window_->View()->Pages().Layout().Body().toPlainText(); };
+    const auto body = [&] { return window_->View()->Pages().Layout().BodyText(); };
     const QString shown = body();
     const auto type = [&](int key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -2,10 +2,6 @@
 // out and paginated, kept over markers and the merge pass, gone with the next document.
 
 #include <gtest/gtest.h>
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 
 #include "render/page_view.h"
 #include "render_fixture.h"
@@ -24,21 +20,15 @@ doc::Document GradeDocument() {
 }
 
 QString BodyText(const PageView& view) {
-    return view.Layout().Body().toPlainText();
+    return view.Layout().BodyText();
 }
 
-// A point just right of the boundary before the first `text` in the first paragraph, in device
-// units at kDpi on page 0.
+// A point just right of the boundary before the first `text` on page 0, in device units at
+// kDpi.
 QPointF JustAfterBoundaryBefore(const PageView& view, const QString& text) {
-    const LaidOutDocument& layout = view.Layout();
-    const QTextBlock block = layout.Body().begin();
-    const int at = static_cast<int>(block.text().indexOf(text));
-    EXPECT_GE(at, 0) << text.toStdString();
-    const QTextLine line = block.layout()->lineForTextPosition(at);
-    const QPointF origin = layout.Body().documentLayout()->blockBoundingRect(block).topLeft();
-    const QPointF twips = origin + QPointF(line.cursorToX(at) + 10, line.y() + line.height() / 2) -
-                          QPointF(layout.BodyExtension(), 0) + layout.BodyRect().topLeft();
-    return twips * (kDpi / 1440.0);
+    const Found found = FindText(view.Layout(), text);
+    EXPECT_EQ(found.page, 0) << text.toStdString();
+    return QPointF(found.rect.left() + 10, found.rect.center().y()) * (kDpi / 1440.0);
 }
 
 TEST(PageViewTyping, ClickPlacesTheCaretAndTheTextIsLaidOutThere) {
@@ -100,7 +90,7 @@ TEST(PageViewTyping, NewParagraphsRepaginateAndTheCaretFollows) {
     for (int i = 0; i < 80; ++i) {
         view.InsertText("\n");
     }
-    EXPECT_EQ(view.Layout().Body().blockCount(), 81);
+    EXPECT_EQ(BodyText(view).count('\n'), 80);
     EXPECT_EQ(view.PageCount(), 2);
     ASSERT_TRUE(view.Caret().has_value());
     EXPECT_EQ(view.Caret()->page, 1);

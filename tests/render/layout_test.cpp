@@ -1,12 +1,13 @@
-// Page layout: page count and size, page breaks, table geometry, headers and footers.
+// Page layout geometry: pages and page setup, line spacing, spacing, keeps, sections, headers
+// and footers, footnotes, and tables (grid, padding, widths, merges, header rows).
 
 #include <gtest/gtest.h>
-#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <set>
 
-#include "render/laid_out_document.h"
+#include "render/char_formats.h"
+#include "render/page_layout.h"
 #include "render/page_view.h"
 #include "render_fixture.h"
 
@@ -15,46 +16,43 @@ namespace {
 
 using namespace qb6::render::testing;
 
-// The rectangle (twips on its page) and page of the first body block whose text is `text`.
-struct Found {
-    int page = -1;
-    QRectF rect;
-};
-Found FindInBody(const LaidOutDocument& layout, const QString& text) {
-    const QTextDocument& body = layout.Body();
-    for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
-        if (block.text() != text) continue;
-        const QTextLine line = block.layout()->lineAt(0);
-        const QPointF origin = body.documentLayout()->blockBoundingRect(block).topLeft();
-        QRectF rect(origin.x() + line.x(), origin.y() + line.y(), line.naturalTextWidth(),
-                    line.height());
-        const double page_height = layout.BodyRect().height();
-        const int page = static_cast<int>(rect.top() / page_height);
-        return {page, rect.translated(layout.BodyRect().left() - layout.BodyExtension(),
-                                      layout.BodyRect().top() - page * page_height)};
-    }
-    return {};
+// The natural height of a line of 12-point Arial, in twips.
+double ArialLine() {
+    CharFormats formats(Arial());
+    const FontExtent extent = formats.ExtentOf(Arial());
+    return extent.ascent + extent.descent;
 }
 
-std::vector<doc::Block> Paragraphs(int count) {
+doc::Paragraph Line(const std::string& text) {
+    return Para({Text(text)});
+}
+
+std::vector<doc::Block> Paragraphs(int count, const std::string& prefix = "Zeile ") {
     std::vector<doc::Block> blocks;
     for (int i = 0; i < count; ++i) {
-        blocks.push_back(Block(Para({Text("Zeile " + std::to_string(i + 1))})));
+        blocks.push_back(Block(Line(prefix + std::to_string(i + 1))));
     }
     return blocks;
 }
 
 TEST(PageLayout, PagesFollowTheTextAndThePageSetup) {
+    const int per_page = static_cast<int>(13958 / ArialLine());
     struct Case {
         int paragraphs;
         int expected_pages;
     };
-    // A4 with 1440-twip margins holds 13958 / 276 = 50 lines of 12-point Arial.
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{50, 1}, Case{51, 2}, Case{120, 3}}) {
-        LaidOutDocument layout(DocumentOf(Paragraphs(c.paragraphs)), false);
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{per_page, 1}, Case{per_page + 1, 2},
+                         Case{2 * per_page + 5, 3}}) {
+        PageLayout layout(DocumentOf(Paragraphs(c.paragraphs)), false);
         EXPECT_EQ(layout.PageCount(), c.expected_pages) << c.paragraphs << " paragraphs";
-        EXPECT_EQ(layout.PageSize(), QSizeF(11906, 16838));
+        EXPECT_EQ(layout.PageSize(0), QSizeF(11906, 16838));
     }
+    // The next page starts exactly with the line after the last one of the page before.
+    PageLayout layout(DocumentOf(Paragraphs(per_page + 1)), false);
+    EXPECT_EQ(FindText(layout, QString("Zeile %1").arg(per_page)).page, 0);
+    const Found next = FindText(layout, QString("Zeile %1").arg(per_page + 1));
+    EXPECT_EQ(next.page, 1);
+    EXPECT_NEAR(next.rect.top(), 1440, 1);
 }
 
 TEST(PageLayout, OwnPageSizeAndMargins) {
@@ -63,37 +61,206 @@ TEST(PageLayout, OwnPageSizeAndMargins) {
     document.page.paper_height = 15840;
     document.page.margin_left = 1800;
     document.page.margin_top = 1000;
-    LaidOutDocument layout(document, false);
-    EXPECT_EQ(layout.PageSize(), QSizeF(12240, 15840));
-    EXPECT_EQ(layout.BodyRect(), QRectF(1800, 1000, 12240 - 1800 - 1440, 15840 - 1000 - 1440));
-    const Found first = FindInBody(layout, "Zeile 1");
+    PageLayout layout(document, false);
+    EXPECT_EQ(layout.PageSize(0), QSizeF(12240, 15840));
+    EXPECT_EQ(layout.PageAt(0).body, QRectF(1800, 1000, 12240 - 1800 - 1440, 15840 - 1000 - 1440));
+    const Found first = FindText(layout, "Zeile 1");
     EXPECT_EQ(first.page, 0);
     EXPECT_NEAR(first.rect.left(), 1800, 1);
     EXPECT_NEAR(first.rect.top(), 1000, 1);
 }
 
-TEST(PageLayout, PageBreaksStartNewPages) {
-    doc::Paragraph before = Para({Text("Seite eins")});
+TEST(PageLayout, LinePitchFollowsTheSpacingRule) {
+    const double single = ArialLine();
+    struct Case {
+        doc::LineSpacingRule rule;
+        int value;
+        double pitch;
+    };
+    for (const Case c : {Case{doc::LineSpacingRule::kSingle, 0, single},
+                         Case{doc::LineSpacingRule::kExactly, 240, 240},
+                         Case{doc::LineSpacingRule::kExactly, 400, 400},
+                         Case{doc::LineSpacingRule::kAtLeast, 100, single},
+                         Case{doc::LineSpacingRule::kAtLeast, 500, 500},
+                         Case{doc::LineSpacingRule::kMultiple, 360, single * 1.5},
+                         Case{doc::LineSpacingRule::kMultiple, 480, single * 2}}) {
+        std::vector<doc::Block> blocks = Paragraphs(3);
+        for (auto& block : blocks) {
+            std::get<doc::Paragraph>(block.content).format.line_spacing = {c.rule, c.value};
+        }
+        PageLayout layout(DocumentOf(blocks), false);
+        ASSERT_EQ(layout.PageCount(), 1);
+        const double pitch =
+            FindText(layout, "Zeile 3").rect.top() - FindText(layout, "Zeile 2").rect.top();
+        EXPECT_NEAR(pitch, c.pitch, 1) << static_cast<int>(c.rule) << " " << c.value;
+    }
+}
+
+TEST(PageLayout, EmptyParagraphTakesItsMarksHeight) {
+    doc::Paragraph empty;
+    empty.mark_format = Arial(48);  // 24 pt
+    PageLayout layout(DocumentOf({Block(Line("oben")), Block(empty), Block(Line("unten"))}), false);
+    CharFormats formats(Arial());
+    const FontExtent big = formats.ExtentOf(Arial(48));
+    EXPECT_NEAR(FindText(layout, "unten").rect.top() - FindText(layout, "oben").rect.top(),
+                ArialLine() + big.ascent + big.descent, 1);
+}
+
+TEST(PageLayout, PageBreaksAndSpaceBeforeAtThePageTop) {
+    doc::Paragraph before = Line("Seite eins");
     doc::Inline page_break;
     page_break.kind = doc::InlineKind::kPageBreak;
     before.inlines.push_back(page_break);
     before.inlines.push_back(Text("Seite zwei"));
-    doc::Paragraph third = Para({Text("Seite drei")});
+    doc::Paragraph third = Line("Seite drei");
     third.format.page_break_before = true;
-    const doc::Document document = DocumentOf({Block(before), Block(third)});
-    LaidOutDocument layout(document, false);
-    EXPECT_EQ(layout.PageCount(), 3);
-    EXPECT_EQ(FindInBody(layout, "Seite zwei").page, 1);
-    EXPECT_EQ(FindInBody(layout, "Seite drei").page, 2);
+    third.format.space_before = 600;
+    PageLayout breaks(DocumentOf({Block(before), Block(third)}), false);
+    EXPECT_EQ(breaks.PageCount(), 3);
+    EXPECT_EQ(FindText(breaks, "Seite zwei").page, 1);
+    const Found third_found = FindText(breaks, "Seite drei");
+    EXPECT_EQ(third_found.page, 2);
+    EXPECT_NEAR(third_found.rect.top(), 1440 + 600, 1);  // kept after a page break
+
+    // A page that starts because the one before is full drops the space before.
+    std::vector<doc::Block> blocks = Paragraphs(static_cast<int>(13958 / ArialLine()));
+    doc::Paragraph spaced = Line("Abstand");
+    spaced.format.space_before = 600;
+    blocks.push_back(Block(spaced));
+    PageLayout flowing(DocumentOf(blocks), false);
+    const Found spaced_found = FindText(flowing, "Abstand");
+    EXPECT_EQ(spaced_found.page, 1);
+    EXPECT_NEAR(spaced_found.rect.top(), 1440, 1);
 }
 
-TEST(PageLayout, TableCellsSitOnTheirBoundaries) {
-    // Word's usual row: the cell border 108 twips left of the margin, the text on the margin.
-    const doc::Document document = DocumentOf({TableOf({
-        Row({{2000, "A1"}, {5000, "B1"}}, -108, 108),
-        Row({{2000, "A2"}, {3500, "B2"}, {5000, "C2"}}, -108, 108),
-    })});
-    LaidOutDocument layout(document, false);
+TEST(PageLayout, KeepsAndWidows) {
+    const int per_page = static_cast<int>(13958 / ArialLine());
+    struct Case {
+        const char* what;
+        bool keep_with_next;
+        bool widow_control;
+        int filler;         // one-line paragraphs before the tested paragraph
+        int lines;          // lines of the tested paragraph (line breaks)
+        const char* probe;  // a line of the tested paragraph
+        int expected_page;
+    };
+    const Case cases[] = {
+        {"heading at the foot moves on", true, false, per_page - 1, 1, "Probe 1", 1},
+        {"heading without keep stays", false, false, per_page - 1, 1, "Probe 1", 0},
+        {"orphan moves on", false, true, per_page - 1, 3, "Probe 1", 1},
+        {"orphan allowed without control", false, false, per_page - 1, 3, "Probe 1", 0},
+        {"widow pulls a line along", false, true, per_page - 3, 4, "Probe 3", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<doc::Block> blocks = Paragraphs(c.filler, "Fülle ");
+        doc::Paragraph probe;
+        for (int i = 1; i <= c.lines; ++i) {
+            if (i > 1) {
+                doc::Inline br;
+                br.kind = doc::InlineKind::kLineBreak;
+                br.format = Arial();
+                probe.inlines.push_back(br);
+            }
+            probe.inlines.push_back(Text("Probe " + std::to_string(i)));
+        }
+        probe.format.keep_with_next = c.keep_with_next;
+        probe.format.widow_control = c.widow_control;
+        blocks.push_back(Block(probe));
+        blocks.push_back(Block(Line("Danach")));
+        PageLayout layout(DocumentOf(blocks), false);
+        EXPECT_EQ(FindText(layout, c.probe).page, c.expected_page) << c.what;
+    }
+}
+
+TEST(PageLayout, SectionsHaveTheirOwnSetupAndHeaders) {
+    doc::Paragraph cover = Line("Deckblatt");
+    cover.ends_section = true;
+    doc::Document document = DocumentOf({Block(cover), Block(Line("Innen"))});
+    doc::Section first;
+    first.page.margin_top = 3000;
+    doc::Section second;
+    second.page.margin_left = 2000;
+    document.sections = {first, second};
+    document.page = first.page;
+    doc::Part header = HeaderPart("Kopf innen", doc::PageRange::kAllPages);
+    header.section = 1;
+    document.parts.push_back(header);
+    PageLayout layout(document, false);
+    ASSERT_EQ(layout.PageCount(), 2);
+    EXPECT_EQ(FindText(layout, "Deckblatt").rect.topLeft(), QPointF(1440, 3000));
+    EXPECT_EQ(FindText(layout, "Innen").rect.topLeft(), QPointF(2000, 1440));
+    const Found head = FindText(layout, "Kopf innen");
+    EXPECT_EQ(head.page, 1);
+    EXPECT_EQ(head.rect.topLeft(), QPointF(2000, 720));
+}
+
+TEST(PageLayout, TallFirstPageHeaderPushesOnlyItsPage) {
+    doc::Document document = DocumentOf(Paragraphs(80));
+    document.page.title_page = true;
+    doc::Part tall = HeaderPart("Titel", doc::PageRange::kFirstPage);
+    for (int i = 0; i < 5; ++i) {
+        tall.blocks.push_back(Block(Line("Titelzeile")));
+    }
+    document.parts.push_back(tall);
+    document.parts.push_back(HeaderPart("Seite ", doc::PageRange::kAllPages, true));
+    PageLayout layout(document, false);
+    ASSERT_EQ(layout.PageCount(), 2);
+    EXPECT_NEAR(layout.PageAt(0).body.top(), 720 + 6 * ArialLine(), 1);
+    EXPECT_EQ(layout.PageAt(1).body.top(), 1440);
+    EXPECT_EQ(FindText(layout, "Seite 2").page, 1);
+    EXPECT_EQ(FindText(layout, "Seite 1").page, -1);  // the first page shows its own header
+}
+
+TEST(PageLayout, HeadersAndFootersShowPageNumbersAndCount) {
+    doc::Document document = DocumentOf(Paragraphs(120));
+    doc::Part footer = HeaderPart("Seiten: ", doc::PageRange::kAllPages);
+    footer.kind = doc::PartKind::kFooter;
+    doc::Inline count;
+    count.kind = doc::InlineKind::kPageCount;
+    count.format = Arial();
+    std::get<doc::Paragraph>(footer.blocks[0].content).inlines.push_back(count);
+    document.parts.push_back(footer);
+    PageLayout layout(document, false);
+    ASSERT_EQ(layout.PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        int footers = 0;
+        for (const PlacedLines& placed : layout.PageAt(page).lines) {
+            if (placed.paragraph->text.text != "Seiten: 3") continue;
+            ++footers;
+            EXPECT_NEAR(placed.origin.y() + placed.paragraph->lines_height, 16838 - 720, 1);
+        }
+        EXPECT_EQ(footers, 1) << "page " << page + 1;
+    }
+}
+
+TEST(PageLayout, FootnoteAtTheFootOfItsPage) {
+    doc::Inline note;
+    note.kind = doc::InlineKind::kFootnote;
+    note.format = Arial();
+    doc::Inline number;
+    number.kind = doc::InlineKind::kNoteNumber;
+    number.format = Arial();
+    note.note = std::make_shared<doc::Blocks>(
+        doc::Blocks{Block(Para({number, Text(" Anmerkung zur Note")}))});
+    std::vector<doc::Block> blocks = {Block(Para({Text("Text mit Fußnote"), note}))};
+    auto after = Paragraphs(10);
+    blocks.insert(blocks.end(), after.begin(), after.end());
+    PageLayout layout(DocumentOf(blocks), false);
+    ASSERT_EQ(layout.PageCount(), 1);
+    EXPECT_EQ(layout.BodyText().left(17), "Text mit Fußnote1");
+    const Found text = FindText(layout, "1 Anmerkung zur Note");
+    ASSERT_EQ(text.page, 0);
+    EXPECT_NEAR(text.rect.bottom(), 16838 - 1440, 1);
+}
+
+TEST(PageLayout, TableCellsSitOnTheirEdgesWithPadding) {
+    // Word's usual row: the cell edge 108 twips left of the margin, the text on the margin.
+    doc::Row first = Row({{2000, "A1"}, {5000, "B1"}}, -108, 108);
+    doc::Row second = Row({{2000, "A2"}, {3500, "B2"}, {5000, "C2"}}, -108, 108);
+    second.format.padding.top = 100;
+    second.format.padding.bottom = 100;
+    second.cells[2].format.padding.left = 300;
+    PageLayout layout(DocumentOf({TableOf({first, second}), Block(Line("Nach"))}), false);
     struct Expected {
         const char* text;
         double left;
@@ -101,55 +268,50 @@ TEST(PageLayout, TableCellsSitOnTheirBoundaries) {
     const double margin = 1440;
     for (const Expected e :
          {Expected{"A1", margin}, Expected{"B1", margin + 2000 + 108}, Expected{"A2", margin},
-          Expected{"B2", margin + 2000 + 108}, Expected{"C2", margin + 3500 + 108}}) {
-        const Found found = FindInBody(layout, e.text);
+          Expected{"B2", margin + 2000 + 108}, Expected{"C2", margin + 3500 + 300}}) {
+        const Found found = FindText(layout, e.text);
         ASSERT_EQ(found.page, 0) << e.text;
-        EXPECT_NEAR(found.rect.left(), e.left, 20) << e.text;
+        EXPECT_NEAR(found.rect.left(), e.left, 1) << e.text;
     }
-    EXPECT_NEAR(FindInBody(layout, "A2").rect.top() - FindInBody(layout, "A1").rect.top(), 276 + 10,
-                15);
+    // Rows: text, padding and the cell borders (half a point each) take their room.
+    const double border = 10;
+    EXPECT_NEAR(FindText(layout, "A2").rect.top() - FindText(layout, "A1").rect.top(),
+                ArialLine() + 2 * border + 100, 1);
+    EXPECT_NEAR(FindText(layout, "Nach").rect.top() - FindText(layout, "A2").rect.top(),
+                ArialLine() + border + 100, 1);
 }
 
-doc::Block Spaced(const std::string& text, int before, int after = 0) {
-    doc::Paragraph paragraph = Para({Text(text)});
-    paragraph.format.space_before = before;
-    paragraph.format.space_after = after;
-    return Block(paragraph);
+TEST(PageLayout, TableWithoutWidthsShowsAllItsCells) {
+    doc::Row row = Row({{0, "Deutsch"}, {0, "gut"}, {0, "Mathematik"}, {0, "sehr gut"}});
+    row.cells[0].format.preferred_width_percent = 40;
+    PageLayout layout(DocumentOf({TableOf({row})}), false);
+    const double width = 11906 - 2 * 1440;
+    const double share = width * 0.6 / 3;
+    struct Expected {
+        const char* text;
+        double left;
+    };
+    for (const Expected e : {Expected{"Deutsch", 0}, Expected{"gut", width * 0.4},
+                             Expected{"Mathematik", width * 0.4 + share},
+                             Expected{"sehr gut", width * 0.4 + 2 * share}}) {
+        const Found found = FindText(layout, e.text);
+        ASSERT_EQ(found.page, 0) << e.text;
+        EXPECT_NEAR(found.rect.left(), 1440 + e.left + 108, 1) << e.text;
+    }
 }
 
-TEST(PageLayout, SpacingAroundTablesAndAtTheTop) {
-    struct Case {
-        const char* what;
-        std::vector<doc::Block> blocks;
-        const char* from;  // distance between the tops of these two texts
-        const char* to;
-        double expected;
-    };
-    doc::Block spaced_cell = TableOf({Row({{3000, "zelle"}})});
-    std::get<doc::Table>(spaced_cell.content).rows[0].cells[0].blocks = {Spaced("zelle", 0, 300)};
-    const std::vector<Case> cases = {
-        {"space before the first paragraph", {Spaced("oben", 480)}, nullptr, "oben", 1440 + 480},
-        {"space before a paragraph after a table",
-         {TableOf({Row({{3000, "zelle"}})}), Spaced("nach", 480)},
-         "zelle",
-         "nach",
-         276 + 480 + 10},
-        {"space after a cell's last paragraph",
-         {spaced_cell, Spaced("nach", 0)},
-         "zelle",
-         "nach",
-         276 + 300 + 10},
-        {"empty paragraph before a table",
-         {Spaced("vor", 0), Block(Para({})), TableOf({Row({{3000, "zelle"}})})},
-         "vor",
-         "zelle",
-         2 * 276 + 10},
-    };
-    for (const auto& c : cases) {
-        LaidOutDocument layout(DocumentOf(c.blocks), false);
-        const double from = c.from ? FindInBody(layout, c.from).rect.top() : 0;
-        EXPECT_NEAR(FindInBody(layout, c.to).rect.top() - from, c.expected, 12) << c.what;
+TEST(PageLayout, JitteredCellEdgesShareOneColumn) {
+    PageLayout layout(DocumentOf({TableOf({Row({{5097, "oben"}, {9000, "rechts oben"}}),
+                                           Row({{5103, "unten"}, {9000, "rechts unten"}})})}),
+                      false);
+    EXPECT_EQ(FindText(layout, "rechts oben").rect.left(),
+              FindText(layout, "rechts unten").rect.left());
+    // Every vertical rule of the table stands on one of three x positions.
+    std::set<double> xs;
+    for (const PlacedRule& rule : layout.PageAt(0).rules) {
+        if (rule.from.x() == rule.to.x()) xs.insert(rule.from.x());
     }
+    EXPECT_EQ(xs.size(), 3u);
 }
 
 TEST(PageLayout, MergedCellsAndRowHeights) {
@@ -159,48 +321,37 @@ TEST(PageLayout, MergedCellsAndRowHeights) {
     first.cells[1].format.horizontal_merge = doc::CellMerge::kContinue;
     first.format.height = 1440;  // at least one inch
     doc::Row second = Row({{3000, "links"}, {6000, "rechts"}});
-    const doc::Document document = DocumentOf({TableOf({first, second})});
-    LaidOutDocument layout(document, false);
-
-    const QTextDocument& body = layout.Body();
-    QTextBlock wide = body.begin();
-    while (wide.isValid() && wide.text() != QString::fromStdString(wide_text))
-        wide = wide.next();
-    ASSERT_TRUE(wide.isValid());
-    // The merged cell's text runs over both columns on one line.
-    EXPECT_EQ(wide.layout()->lineCount(), 1);
-    EXPECT_NEAR(FindInBody(layout, "links").rect.top() -
-                    FindInBody(layout, QString::fromStdString(wide_text)).rect.top(),
-                1440, 30);
+    second.cells[0].format.vertical_merge = doc::CellMerge::kFirst;
+    doc::Row third = Row({{3000, ""}, {6000, "rechts 2"}});
+    third.cells[0].format.vertical_merge = doc::CellMerge::kContinue;
+    PageLayout layout(DocumentOf({TableOf({first, second, third})}), false);
+    const Found wide = FindText(layout, QString::fromStdString(wide_text));
+    ASSERT_EQ(wide.page, 0);  // on one line across both columns
+    EXPECT_NEAR(FindText(layout, "links").rect.top() - wide.rect.top(), 1440, 1);
+    // The vertically merged cell has no rule between its two rows.
+    const double between = FindText(layout, "rechts 2").rect.top() - 10 - 10;
+    for (const PlacedRule& rule : layout.PageAt(0).rules) {
+        if (rule.from.y() != rule.to.y() || std::abs(rule.from.y() - between) > 15) continue;
+        EXPECT_GE(rule.from.x(), 1440 + 3000 - 1) << "rule across the merged cell";
+    }
 }
 
-TEST(PageLayout, HeadersFollowTheirPageRanges) {
-    doc::Document document = DocumentOf(Paragraphs(120));
-    document.parts.push_back(HeaderPart("Erste Seite", doc::PageRange::kFirstPage));
-    document.parts.push_back(HeaderPart("Seite ", doc::PageRange::kAllPages, true));
-    doc::Part footer = HeaderPart("Seiten: ", doc::PageRange::kAllPages);
-    footer.kind = doc::PartKind::kFooter;
-    doc::Inline count;
-    count.kind = doc::InlineKind::kPageCount;
-    count.format = Arial();
-    std::get<doc::Paragraph>(footer.blocks[0].content).inlines.push_back(count);
-    document.parts.push_back(footer);
-    LaidOutDocument layout(document, false);
-    ASSERT_EQ(layout.PageCount(), 3);
-
-    EXPECT_EQ(layout.HeaderOn(0).built->document->toPlainText(), "Erste Seite");
-    for (int page = 1; page < 3; ++page) {
-        const auto header = layout.HeaderOn(page);
-        ASSERT_NE(header.built, nullptr);
-        EXPECT_EQ(header.built->document->toPlainText(), QStringLiteral("Seite %1").arg(page + 1));
-        EXPECT_EQ(header.origin, QPointF(1440, 720));
+TEST(PageLayout, HeaderRowsRepeatOnEveryPage) {
+    std::vector<doc::Row> rows;
+    doc::Row header = Row({{3000, "Fach"}, {6000, "Note"}});
+    header.format.header = true;
+    rows.push_back(header);
+    for (int i = 0; i < 80; ++i) {
+        rows.push_back(Row({{3000, "Fach " + std::to_string(i)}, {6000, "2"}}));
     }
-    for (int page = 0; page < 3; ++page) {
-        const auto footer_on = layout.FooterOn(page);
-        ASSERT_NE(footer_on.built, nullptr);
-        EXPECT_EQ(footer_on.built->document->toPlainText(), "Seiten: 3") << "page " << page + 1;
-        EXPECT_NEAR(footer_on.origin.y() + footer_on.built->document->size().height(), 16838 - 720,
-                    1);
+    PageLayout layout(DocumentOf({TableOf(rows)}), false);
+    ASSERT_EQ(layout.PageCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        int headers = 0;
+        for (const PlacedLines& placed : layout.PageAt(page).lines) {
+            if (placed.paragraph->text.text == "Fach") ++headers;
+        }
+        EXPECT_EQ(headers, 1) << "page " << page + 1;
     }
 }
 

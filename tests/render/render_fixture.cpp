@@ -120,6 +120,27 @@ doc::Part HeaderPart(const std::string& text, doc::PageRange range, bool page_nu
     return part;
 }
 
+Found FindText(const PageLayout& layout, const QString& text) {
+    for (int page = 0; page < layout.PageCount(); ++page) {
+        for (const PlacedLines& placed : layout.PageAt(page).lines) {
+            const LaidParagraph& p = *placed.paragraph;
+            for (int k = placed.first; k < placed.last; ++k) {
+                const ParagraphLine& metrics = p.lines[static_cast<size_t>(k)];
+                const int at =
+                    static_cast<int>(p.text.text.mid(metrics.start, metrics.length).indexOf(text));
+                if (at < 0) continue;
+                const QTextLine line = p.layout->lineAt(k);
+                const double from = line.cursorToX(metrics.start + at);
+                const double to =
+                    line.cursorToX(metrics.start + at + static_cast<int>(text.size()));
+                return {page, QRectF(placed.origin.x() + from, placed.origin.y() + metrics.top,
+                                     to - from, metrics.height)};
+            }
+        }
+    }
+    return {};
+}
+
 int DarkPixels(const QImage& image, const QRect& rect) {
     int dark = 0;
     const QRect clipped = rect.intersected(image.rect());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/model.h"
+#include "render/page_layout.h"
 
 namespace qb6::render::testing {
 
@@ -39,6 +40,14 @@ doc::Block TableOf(std::vector<doc::Row> rows);
 // A document with one body part holding `blocks`.
 doc::Document DocumentOf(std::vector<doc::Block> blocks);
 doc::Part HeaderPart(const std::string& text, doc::PageRange range, bool page_number = false);
+
+// Where the first shown `text` lies (within one line): its page and rectangle in page twips;
+// page -1 when it is nowhere. Headers and footers count, markers are part of the text.
+struct Found {
+    int page = -1;
+    QRectF rect;
+};
+Found FindText(const PageLayout& layout, const QString& text);
 
 // The number of dark pixels in `rect` of `image`.
 int DarkPixels(const QImage& image, const QRect& rect);

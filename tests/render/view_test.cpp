@@ -2,15 +2,12 @@
 // on screen and on paper, and PDF output.
 
 #include <gtest/gtest.h>
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include "render/page_output.h"
 #include "render/page_view.h"
@@ -28,24 +25,14 @@ doc::Document GradeDocument() {
 }
 
 QString BodyText(const PageView& view) {
-    return view.Layout().Body().toPlainText();
+    return view.Layout().BodyText();
 }
 
-// The centre of the first occurrence of `text` in the body, in device units at `dpi` on
-// page 0.
+// The centre of the first occurrence of `text` on page 0, in device units at `dpi`.
 QPointF CentreOf(const PageView& view, const QString& text, double dpi) {
-    const LaidOutDocument& layout = view.Layout();
-    const QTextDocument& body = layout.Body();
-    const QTextBlock block = body.begin();
-    const int at = static_cast<int>(block.text().indexOf(text));
-    EXPECT_GE(at, 0) << text.toStdString();
-    const QTextLine line = block.layout()->lineForTextPosition(at);
-    const QPointF origin = body.documentLayout()->blockBoundingRect(block).topLeft();
-    const double x = (line.cursorToX(at) + line.cursorToX(at + static_cast<int>(text.size()))) / 2;
-    const double y = line.y() + line.height() / 2;
-    const QPointF twips =
-        origin + QPointF(x, y) - QPointF(layout.BodyExtension(), 0) + layout.BodyRect().topLeft();
-    return twips * (dpi / 1440.0);
+    const Found found = FindText(view.Layout(), text);
+    EXPECT_EQ(found.page, 0) << text.toStdString();
+    return found.rect.center() * (dpi / 1440.0);
 }
 
 TEST(PageViewMarkers, ShownAroundFieldsAndRemovedAgain) {
@@ -55,12 +42,18 @@ TEST(PageViewMarkers, ShownAroundFieldsAndRemovedAgain) {
     view.SetMarkersShown(true);
     EXPECT_EQ(BodyText(view), "Note: [gut] Ende");
     // The markers are red.
-    const QTextBlock block = view.Layout().Body().begin();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().text().startsWith('[')) {
-            EXPECT_EQ(it.fragment().charFormat().foreground().color(), QColor(Qt::red));
+    const Page& page = view.Layout().PageAt(0);
+    ASSERT_EQ(page.lines.size(), 1u);
+    const ParagraphText& text = page.lines[0].paragraph->text;
+    int markers = 0;
+    for (const auto& range : text.formats) {
+        const QString shown = text.text.mid(range.start, range.length);
+        if (shown == "[" || shown == "]") {
+            EXPECT_EQ(range.format.foreground().color(), QColor(Qt::red));
+            ++markers;
         }
     }
+    EXPECT_EQ(markers, 2);
     view.SetMarkersShown(false);
     EXPECT_EQ(BodyText(view), "Note: gut Ende");
 }

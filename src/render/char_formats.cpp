@@ -1,0 +1,127 @@
+#include "render/char_formats.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <algorithm>
+
+#include "render/fonts.h"
+
+namespace qb6::render {
+
+namespace {
+
+constexpr const char* kFallbackFont = "Times New Roman";
+// Qt draws superscript and subscript at two thirds of the size, raised by half or lowered by a
+// sixth of the smaller font's height: the room they take above and below the line.
+constexpr double kSuperscriptRise = 1.0 / 3.0;
+constexpr double kSubscriptDrop = 1.0 / 9.0;
+
+QTextCharFormat::UnderlineStyle ToUnderline(doc::Underline underline) {
+    switch (underline) {
+        case doc::Underline::kNone:
+            return QTextCharFormat::NoUnderline;
+        case doc::Underline::kDotted:
+            return QTextCharFormat::DotLine;
+        case doc::Underline::kDash:
+            return QTextCharFormat::DashUnderline;
+        case doc::Underline::kDashDot:
+            return QTextCharFormat::DashDotLine;
+        case doc::Underline::kDashDotDot:
+            return QTextCharFormat::DashDotDotLine;
+        case doc::Underline::kWave:
+            return QTextCharFormat::WaveUnderline;
+        default:
+            return QTextCharFormat::SingleUnderline;
+    }
+}
+
+std::string KeyOf(const doc::CharFormat& f) {
+    std::string key = f.font;
+    key += '\x1f';
+    key += std::to_string(f.size_half_points);
+    key += '/';
+    key += std::to_string(f.letter_spacing);
+    for (bool flag : {f.bold, f.italic, f.strike, f.double_strike, f.caps, f.small_caps}) {
+        key += flag ? '1' : '0';
+    }
+    key += static_cast<char>('a' + static_cast<int>(f.underline));
+    key += static_cast<char>('a' + static_cast<int>(f.vertical));
+    for (const auto& color : {f.color, f.highlight}) {
+        if (color) {
+            key += static_cast<char>(color->red);
+            key += static_cast<char>(color->green);
+            key += static_cast<char>(color->blue);
+        } else {
+            key += '-';
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+int FontPixelSize(int size_half_points) {
+    return 10 * std::clamp(size_half_points > 0 ? size_half_points : 24, 2, 3276);
+}
+
+CharFormats::CharFormats(const doc::CharFormat& default_format)
+    : default_font_(default_format.font.empty() ? kFallbackFont : default_format.font) {
+    InstallFontSubstitutions();
+}
+
+const CharFormats::Converted& CharFormats::Entry(const doc::CharFormat& format) {
+    std::string key = KeyOf(format);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(std::move(key), Convert(format)).first;
+    return it->second;
+}
+
+const QTextCharFormat& CharFormats::Of(const doc::CharFormat& format) {
+    return Entry(format).format;
+}
+
+FontExtent CharFormats::ExtentOf(const doc::CharFormat& format) {
+    return Entry(format).extent;
+}
+
+CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
+    const int full = FontPixelSize(f.size_half_points);
+    QFont font = DocumentFont(f.font.empty() ? default_font_ : f.font, 24, default_font_);
+    font.setPixelSize(full);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setStrikeOut(f.strike || f.double_strike);
+    if (f.caps) {
+        font.setCapitalization(QFont::AllUppercase);
+    } else if (f.small_caps) {
+        font.setCapitalization(QFont::SmallCaps);
+    }
+    if (f.letter_spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, f.letter_spacing);
+
+    Converted out;
+    out.font = font;
+    out.format.setFont(font);
+    out.format.setUnderlineStyle(ToUnderline(f.underline));
+    out.format.setForeground(f.color ? QColor(f.color->red, f.color->green, f.color->blue)
+                                     : QColor(Qt::black));
+    if (f.vertical == doc::VerticalPosition::kSuperscript) {
+        out.format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    } else if (f.vertical == doc::VerticalPosition::kSubscript) {
+        out.format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    }
+    if (f.highlight) {
+        out.format.setBackground(QColor(f.highlight->red, f.highlight->green, f.highlight->blue));
+    }
+    const QFontMetricsF metrics(font);
+    out.extent = {metrics.ascent(), metrics.descent()};
+    if (f.vertical == doc::VerticalPosition::kSuperscript) {
+        out.extent.ascent = std::max(
+            out.extent.ascent, metrics.height() * kSuperscriptRise + metrics.ascent() * 2 / 3);
+    } else if (f.vertical == doc::VerticalPosition::kSubscript) {
+        out.extent.descent += metrics.height() * kSubscriptDrop;
+    }
+    return out;
+}
+
+}  // namespace qb6::render

@@ -1,0 +1,48 @@
+#pragma once
+// Character formats of the document as Qt text formats for the page layout. Fonts are sized in
+// pixels of one twip each, so that every length the layout measures is in twips whatever the
+// resolution of the screen, and formats repeat run after run: each distinct one is converted
+// once.
+
+#include <QFont>
+#include <QTextCharFormat>
+#include <string>
+#include <unordered_map>
+
+#include "document/model.h"
+
+namespace qb6::render {
+
+// Vertical extent of a font's line in twips: above and below the baseline.
+struct FontExtent {
+    double ascent = 0;
+    double descent = 0;
+};
+
+class CharFormats {
+  public:
+    explicit CharFormats(const doc::CharFormat& default_format);
+
+    // The Qt format of `format`: font, size, emphasis, lines, colours, letter spacing.
+    const QTextCharFormat& Of(const doc::CharFormat& format);
+    // The extent of a line of text in `format` (superscript and subscript shift included).
+    FontExtent ExtentOf(const doc::CharFormat& format);
+    const QFont& FontOf(const doc::CharFormat& format) { return Entry(format).font; }
+
+  private:
+    struct Converted {
+        QTextCharFormat format;
+        QFont font;
+        FontExtent extent;
+    };
+    const Converted& Entry(const doc::CharFormat& format);
+    Converted Convert(const doc::CharFormat& format) const;
+
+    std::string default_font_;
+    std::unordered_map<std::string, Converted> cache_;
+};
+
+// Twips per font pixel: 1. A font of `half_points` half points is 10 × half_points twips tall.
+int FontPixelSize(int size_half_points);
+
+}  // namespace qb6::render

@@ -1,0 +1,47 @@
+#pragma once
+// What laying out one document needs besides the blocks themselves: the converted character
+// formats, whether field markers are shown, the page numbers that page fields show, footnote
+// numbering and hyphenation. One context serves one layout of one document.
+
+#include <string>
+#include <vector>
+
+#include "document/model.h"
+#include "render/char_formats.h"
+
+namespace qb6::render {
+
+class Hyphenator;
+
+// Deepest table nesting that is laid out; tables nested deeper show their text as paragraphs.
+inline constexpr int kDeepestTable = 8;
+
+struct LayoutContext {
+    explicit LayoutContext(const doc::Document& document)
+        : formats(document.default_format),
+          default_tab(document.default_tab > 0 ? document.default_tab : 720),
+          auto_hyphenation(document.auto_hyphenation) {}
+
+    CharFormats formats;
+    double default_tab;
+    bool auto_hyphenation;
+    const Hyphenator* hyphenator = nullptr;
+    bool markers_shown = false;
+    int page_number = 1;  // shown by PAGE fields
+    int page_count = 1;   // shown by NUMPAGES fields
+    int footnotes = 0;    // footnotes numbered so far
+    int note_number = 0;  // the footnote whose text is being laid out
+
+    // Merge fields open at the current place; a field may run over several paragraphs.
+    struct OpenField {
+        int32_t pairing = 0;
+        std::string name;
+    };
+    std::vector<OpenField> open_fields;
+    // Body paragraphs are numbered in body order for the caret (see BodyPosition).
+    bool in_body = false;
+    int body_position = 0;
+    std::vector<const struct LaidParagraph*> body_paragraphs;  // in body order
+};
+
+}  // namespace qb6::render

@@ -1,0 +1,71 @@
+#pragma once
+// A laid-out document as pages of positioned boxes: lines of text, fills, border rules and
+// pictures, in page twips (from the page's top left corner). The boxes point into the laid-out
+// paragraphs that own the shaped text; `PageBoxes` keeps those alive.
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <memory>
+#include <vector>
+
+#include "document/model.h"
+#include "render/block_layout.h"
+
+namespace qb6::render {
+
+// Lines [first, last) of a paragraph, its line tops counted from `origin.y()` and its x from
+// `origin.x()` (the left side of its text area).
+struct PlacedLines {
+    const LaidParagraph* paragraph = nullptr;
+    QPointF origin;
+    int first = 0;
+    int last = 0;
+    bool body = false;  // part of the body: the caret may stand in it
+};
+
+struct PlacedFill {
+    QRectF rect;
+    doc::Color color;
+};
+
+// One border line between two points, drawn centred on them.
+struct PlacedRule {
+    QPointF from;
+    QPointF to;
+    doc::Border border;
+};
+
+struct PlacedPicture {
+    QRectF rect;
+    std::shared_ptr<const doc::Picture> picture;
+};
+
+struct Page {
+    QSizeF size;
+    QRectF body;  // the body's text area on this page
+    int number = 1;
+    std::vector<PlacedFill> fills;
+    std::vector<PlacedPicture> pictures;
+    std::vector<PlacedLines> lines;
+    std::vector<PlacedRule> rules;
+};
+
+struct PageBoxes {
+    std::vector<Page> pages;
+    // Laid-out blocks that the pages point into: the body, the headers and footers, the notes.
+    std::vector<std::unique_ptr<LaidBlocks>> owned;
+    // The body's paragraphs in body order (tables' cells included), for the caret.
+    std::vector<const LaidParagraph*> body;
+    int body_length = 0;  // body places, as the caret counts them
+};
+
+// Adds the boxes of a paragraph's lines [first, last) to `page`: its shading and borders
+// around them, the lines and the pictures in them. `origin` as in PlacedLines.
+void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int last, Page& page);
+// Adds a table row (cells, their content, borders) with its top left at `origin`.
+void PlaceRow(const LaidRow& row, QPointF origin, Page& page);
+// Adds every entry of `blocks` with the stack's top left at `origin`.
+void PlaceBlocks(const LaidBlocks& blocks, QPointF origin, Page& page);
+
+}  // namespace qb6::render

@@ -1,0 +1,467 @@
+#include "render/page_flow.h"
+
+#include <algorithm>
+#include <map>
+
+#include "render/hyphenation.h"
+#include "render/layout_context.h"
+
+namespace qb6::render {
+
+namespace {
+
+// Space between the body and the footnotes' separator, and the separator's length as a share
+// of the text width, as LibreOffice draws them.
+constexpr double kNoteSeparatorGap = 114;
+constexpr double kNoteSeparatorShare = 0.25;
+constexpr doc::Twips kNoteSeparatorWidth = 10;
+
+bool HasPageFields(const std::vector<doc::Block>& blocks) {
+    for (const auto& block : blocks) {
+        if (const auto* p = std::get_if<doc::Paragraph>(&block.content)) {
+            for (const auto& item : p->inlines) {
+                if (item.kind == doc::InlineKind::kPageNumber ||
+                    item.kind == doc::InlineKind::kPageCount) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        for (const auto& row : std::get<doc::Table>(block.content).rows) {
+            for (const auto& cell : row.cells) {
+                if (HasPageFields(cell.blocks)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+const doc::Part* BodyOf(const doc::Document& document) {
+    for (const auto& part : document.parts) {
+        if (part.kind == doc::PartKind::kBody) return &part;
+    }
+    return nullptr;
+}
+
+// Where a page stands among the pages, for choosing its header and footer.
+struct PagePlace {
+    int section = 0;
+    bool first_of_section = false;
+    bool first_of_document = false;
+    int number = 1;
+};
+
+// The header or footer of `kind` for a page: that of the page's section, else of the nearest
+// section before it that has one.
+const doc::Part* MarginPart(const doc::Document& document, const doc::Section& section,
+                            doc::PartKind kind, const PagePlace& place) {
+    for (int s = place.section; s >= 0; --s) {
+        std::map<doc::PageRange, const doc::Part*> ranges;
+        for (const auto& part : document.parts) {
+            if (part.kind == kind && part.section == s) ranges.emplace(part.range, &part);
+        }
+        if (ranges.empty()) continue;
+        const auto find = [&](doc::PageRange range) -> const doc::Part* {
+            const auto it = ranges.find(range);
+            return it == ranges.end() ? nullptr : it->second;
+        };
+        const bool first = place.first_of_section;
+        if (first && (section.page.title_page || find(doc::PageRange::kFirstPage) != nullptr)) {
+            return find(doc::PageRange::kFirstPage);
+        }
+        const bool odd = place.number % 2 == 1;
+        if (section.page.facing_pages) {
+            if (const auto* p =
+                    find(odd ? doc::PageRange::kOddPages : doc::PageRange::kEvenPages)) {
+                return p;
+            }
+        }
+        if (const auto* p = find(doc::PageRange::kAllPages)) return p;
+        if (!place.first_of_document) {
+            if (const auto* p = find(doc::PageRange::kNotFirstPage)) return p;
+        }
+        if (const auto* p = find(doc::PageRange::kOddPages)) return p;
+        return find(doc::PageRange::kEvenPages);
+    }
+    return nullptr;
+}
+
+class Flow {
+  public:
+    Flow(const doc::Document& document, const FlowOptions& options)
+        : document_(document), context_(document) {
+        context_.markers_shown = options.markers_shown;
+        context_.hyphenator = document.auto_hyphenation ? Hyphenator::German() : nullptr;
+        sections_ = document.sections;
+        if (sections_.empty()) sections_.push_back(doc::Section{document.page});
+    }
+
+    PageBoxes Run() {
+        const doc::Part* body = BodyOf(document_);
+        LayOutBody(body);
+        StartPage(false, true);
+        for (size_t i = 0; i < entries_.size() && !full_; ++i) {
+            Entry& entry = entries_[i];
+            if (entry.section != section_) StartSection(entry.section);
+            if (entry.laid.paragraph) {
+                FlowParagraph(i);
+            } else {
+                FlowTable(*entry.laid.table);
+            }
+        }
+        FinishPage();
+        PlaceMargins();
+        auto body_blocks = std::make_unique<LaidBlocks>();
+        for (Entry& entry : entries_) {
+            body_blocks->entries.push_back(std::move(entry.laid));
+        }
+        out_.owned.push_back(std::move(body_blocks));
+        out_.body = std::move(context_.body_paragraphs);
+        out_.body_length = context_.body_position;
+        return std::move(out_);
+    }
+
+  private:
+    struct Entry {
+        StackEntry laid;
+        int section = 0;
+    };
+
+    const doc::PageSetup& Setup() const { return sections_[static_cast<size_t>(section_)].page; }
+    double TextWidth(int section) const {
+        const auto& p = sections_[static_cast<size_t>(section)].page;
+        return std::max(1.0, static_cast<double>(p.paper_width - p.margin_left - p.margin_right));
+    }
+
+    void LayOutBody(const doc::Part* body) {
+        if (body == nullptr) return;
+        context_.in_body = true;
+        int section = 0;
+        const int last_section = static_cast<int>(sections_.size()) - 1;
+        for (const auto& block : body->blocks) {
+            Entry entry;
+            entry.section = std::min(section, last_section);
+            const double width = TextWidth(entry.section);
+            if (const auto* paragraph = std::get_if<doc::Paragraph>(&block.content)) {
+                entry.laid.paragraph = LayOutBodyParagraph(*paragraph, width, context_);
+                if (paragraph->ends_section) ++section;
+            } else {
+                entry.laid.table =
+                    LayOutTable(std::get<doc::Table>(block.content), width, context_, 1);
+            }
+            entries_.push_back(std::move(entry));
+        }
+        context_.in_body = false;
+        context_.open_fields.clear();
+    }
+
+    // ----- pages
+
+    void StartSection(int section) {
+        section_ = section;
+        const auto& s = sections_[static_cast<size_t>(section)];
+        if (s.restart_page_numbers) next_number_ = s.first_page_number;
+        if (s.start == doc::SectionStart::kContinuous) {
+            section_pending_ = true;
+            return;
+        }
+        StartPage(true, true);
+        const bool odd = page().number % 2 == 1;
+        if ((s.start == doc::SectionStart::kOddPage && !odd) ||
+            (s.start == doc::SectionStart::kEvenPage && odd)) {
+            StartPage(true, true);
+        }
+    }
+
+    Page& page() { return out_.pages.back(); }
+
+    void StartPage(bool after_break, bool new_section) {
+        if (!out_.pages.empty()) FinishPage();
+        if (static_cast<int>(out_.pages.size()) >= kMostPages) {
+            full_ = true;
+            return;
+        }
+        new_section = new_section || section_pending_;
+        section_pending_ = false;
+        const doc::PageSetup& setup = Setup();
+        Page next;
+        next.size = QSizeF(std::max<doc::Twips>(setup.paper_width, 1440),
+                           std::max<doc::Twips>(setup.paper_height, 1440));
+        next.number = next_number_++;
+        PagePlace place{section_, new_section, out_.pages.empty(), next.number};
+        places_.push_back(place);
+        const auto& section = sections_[static_cast<size_t>(section_)];
+        const double header =
+            MarginHeight(MarginPart(document_, section, doc::PartKind::kHeader, place));
+        const double footer =
+            MarginHeight(MarginPart(document_, section, doc::PartKind::kFooter, place));
+        const double top =
+            std::max<double>(std::abs(setup.margin_top), setup.header_distance + header);
+        double bottom = next.size.height() - std::abs(setup.margin_bottom);
+        if (footer > 0)
+            bottom = std::min(bottom, next.size.height() - setup.footer_distance - footer);
+        bottom = std::max(bottom, top + 720);
+        next.body = QRectF(setup.margin_left, top, TextWidth(section_), bottom - top);
+        out_.pages.push_back(std::move(next));
+        y_ = top;
+        at_top_ = true;
+        after_break_ = after_break;
+        notes_height_ = 0;
+        notes_.clear();
+        previous_ = nullptr;
+    }
+
+    void FinishPage() {
+        if (notes_.empty()) return;
+        Page& p = page();
+        double y = p.body.bottom() - notes_height_ + kNoteSeparatorGap;
+        doc::Border separator;
+        separator.style = doc::BorderStyle::kSingle;
+        separator.width = kNoteSeparatorWidth;
+        p.rules.push_back({QPointF(p.body.left(), y),
+                           QPointF(p.body.left() + p.body.width() * kNoteSeparatorShare, y),
+                           separator});
+        y += kNoteSeparatorGap;
+        for (const LaidBlocks* note : notes_) {
+            PlaceBlocks(*note, QPointF(p.body.left(), y), p);
+            y += note->height;
+        }
+        notes_.clear();
+    }
+
+    double Bottom() const { return out_.pages.back().body.bottom() - notes_height_; }
+    double BodyHeight() const { return out_.pages.back().body.height(); }
+
+    // ----- headers and footers
+
+    LaidBlocks* LaidMargin(const doc::Part* part) {
+        if (part == nullptr) return nullptr;
+        if (const auto it = margins_.find(part); it != margins_.end()) return it->second;
+        auto laid =
+            std::make_unique<LaidBlocks>(LayOutBlocks(part->blocks, TextWidth(section_), context_));
+        context_.open_fields.clear();
+        LaidBlocks* raw = laid.get();
+        out_.owned.push_back(std::move(laid));
+        margins_.emplace(part, raw);
+        return raw;
+    }
+
+    double MarginHeight(const doc::Part* part) {
+        const LaidBlocks* laid = LaidMargin(part);
+        return laid == nullptr ? 0 : laid->height;
+    }
+
+    // Headers and footers go on the pages once the page count is known; those that show page
+    // numbers are laid out for every page.
+    void PlaceMargins() {
+        context_.page_count = static_cast<int>(out_.pages.size());
+        for (size_t i = 0; i < out_.pages.size(); ++i) {
+            Page& p = out_.pages[i];
+            const PagePlace& place = places_[i];
+            const auto& section = sections_[static_cast<size_t>(place.section)];
+            const auto& setup = section.page;
+            context_.page_number = p.number;
+            for (const auto kind : {doc::PartKind::kHeader, doc::PartKind::kFooter}) {
+                const doc::Part* part = MarginPart(document_, section, kind, place);
+                if (part == nullptr) continue;
+                const LaidBlocks* laid = margins_.at(part);
+                if (HasPageFields(part->blocks)) {
+                    auto fresh = std::make_unique<LaidBlocks>(
+                        LayOutBlocks(part->blocks, p.body.width(), context_));
+                    context_.open_fields.clear();
+                    laid = fresh.get();
+                    out_.owned.push_back(std::move(fresh));
+                }
+                const double y = kind == doc::PartKind::kHeader
+                                     ? setup.header_distance
+                                     : p.size.height() - setup.footer_distance - laid->height;
+                PlaceBlocks(*laid, QPointF(setup.margin_left, y), p);
+            }
+        }
+    }
+
+    // ----- footnotes
+
+    // Lays out the notes referenced in line `line` of `paragraph`; their height.
+    double NotesOfLine(const LaidParagraph& paragraph, int line,
+                       std::vector<const LaidBlocks*>& laid) {
+        const ParagraphLine& l = paragraph.lines[static_cast<size_t>(line)];
+        double height = 0;
+        for (const auto& note : paragraph.text.notes) {
+            if (note.index < l.start || note.index >= l.start + l.length || !note.note) continue;
+            const auto key = std::make_pair(&paragraph, note.index);
+            auto it = laid_notes_.find(key);
+            if (it == laid_notes_.end()) {
+                context_.note_number = note.number;
+                auto blocks = std::make_unique<LaidBlocks>(
+                    LayOutBlocks(*note.note, page().body.width(), context_));
+                context_.open_fields.clear();
+                it = laid_notes_.emplace(key, blocks.get()).first;
+                out_.owned.push_back(std::move(blocks));
+            }
+            laid.push_back(it->second);
+            height += it->second->height;
+        }
+        return height;
+    }
+
+    // ----- paragraphs
+
+    // Height that must fit below the current place for a keep-with-next paragraph: itself and
+    // the start of what follows (the next paragraph's first lines or the next table's first
+    // row), through a chain of such paragraphs.
+    double KeptHeight(size_t index) const {
+        double need = 0;
+        for (size_t i = index; i < entries_.size(); ++i) {
+            const Entry& entry = entries_[i];
+            if (entry.laid.table) {
+                const auto& rows = entry.laid.table->rows;
+                if (!rows.empty()) need += rows.front().height;
+                break;
+            }
+            const LaidParagraph& p = *entry.laid.paragraph;
+            const int count = static_cast<int>(p.lines.size());
+            if (i > index && entries_[i - 1].laid.paragraph) {
+                need += SpacingBetween(*entries_[i - 1].laid.paragraph, p);
+            }
+            if (p.source->format.keep_with_next && i + 1 < entries_.size()) {
+                need += p.LinesHeight(0, count);
+                continue;
+            }
+            need += p.LinesHeight(0, std::min(count, p.source->format.widow_control ? 2 : 1));
+            break;
+        }
+        return need;
+    }
+
+    void FlowParagraph(size_t index) {
+        const LaidParagraph& p = *entries_[index].laid.paragraph;
+        const auto& f = p.source->format;
+        const int count = static_cast<int>(p.lines.size());
+        if (f.page_break_before && !at_top_) StartPage(true, false);
+        if (full_) return;
+        double spacing = previous_ != nullptr ? SpacingBetween(*previous_, p) : p.space_before;
+        if (previous_ == nullptr && !at_top_) spacing += pending_after_;
+        if (at_top_ && !after_break_) spacing = 0;
+
+        if (!at_top_) {
+            double need = spacing;
+            if (f.keep_with_next && index + 1 < entries_.size()) {
+                need += KeptHeight(index);
+            } else if (f.keep_together) {
+                need += p.LinesHeight(0, count);
+            }
+            if (need > spacing && y_ + need > Bottom() && need - spacing <= BodyHeight()) {
+                StartPage(false, false);
+                if (full_) return;
+                spacing = 0;
+            }
+        }
+
+        int i = 0;
+        while (i < count && !full_) {
+            const double start = y_ + (i == 0 ? spacing : 0);
+            std::vector<const LaidBlocks*> line_notes;
+            int j = i;
+            double notes = 0;
+            bool forced = false;
+            while (j < count) {
+                std::vector<const LaidBlocks*> these;
+                double more = NotesOfLine(p, j, these);
+                // The separator above the first note of the page.
+                if (more > 0 && notes_.empty() && notes == 0) more += 2 * kNoteSeparatorGap;
+                const double bottom = Bottom() - notes - more;
+                if (start + p.LinesHeight(i, j + 1) > bottom && !(j == i && at_top_)) break;
+                notes += more;
+                line_notes.insert(line_notes.end(), these.begin(), these.end());
+                ++j;
+                at_top_ = false;
+                if (p.lines[static_cast<size_t>(j - 1)].page_break_after) {
+                    forced = true;
+                    break;
+                }
+            }
+            if (j < count && !forced && f.widow_control && count >= 2) {
+                if (i == 0 && j == 1 && y_ > page().body.top()) {
+                    j = 0;  // a lone first line goes with the rest
+                } else if (count - j == 1 && j - i >= 2) {
+                    --j;  // the last line does not stand alone on the next page
+                }
+            }
+            if (j > i) {
+                const double origin_y =
+                    i == 0 ? start + p.border_top : start - p.lines[static_cast<size_t>(i)].top;
+                PlaceLines(p, QPointF(page().body.left(), origin_y), i, j, page());
+                y_ = start + p.LinesHeight(i, j);
+                for (const LaidBlocks* note : line_notes) {
+                    notes_.push_back(note);
+                }
+                notes_height_ += notes;
+                at_top_ = false;
+            }
+            if (j >= count && !forced) break;
+            StartPage(forced, false);
+            // Nothing of the paragraph placed yet: its spacing goes with the page's top.
+            if (j == 0) spacing = 0;
+            i = j;
+        }
+        previous_ = &p;
+        pending_after_ = p.space_after;
+    }
+
+    // ----- tables
+
+    void FlowTable(const LaidTable& table) {
+        if (!at_top_ || after_break_) y_ += pending_after_;
+        previous_ = nullptr;
+        pending_after_ = 0;
+        size_t headers = 0;
+        while (headers < table.rows.size() && table.rows[headers].header) {
+            ++headers;
+        }
+        for (size_t r = 0; r < table.rows.size() && !full_; ++r) {
+            const LaidRow& row = table.rows[r];
+            if (y_ + row.height > Bottom() && !at_top_) {
+                StartPage(false, false);
+                if (full_) return;
+                if (r >= headers) {
+                    for (size_t h = 0; h < headers; ++h) {
+                        PlaceRow(table.rows[h], QPointF(page().body.left(), y_), page());
+                        y_ += table.rows[h].height;
+                    }
+                }
+            }
+            PlaceRow(row, QPointF(page().body.left(), y_), page());
+            y_ += row.height;
+            at_top_ = false;
+        }
+    }
+
+    const doc::Document& document_;
+    LayoutContext context_;
+    std::vector<doc::Section> sections_;
+    std::vector<Entry> entries_;
+    PageBoxes out_;
+    std::vector<PagePlace> places_;
+    std::map<const doc::Part*, LaidBlocks*> margins_;
+    std::map<std::pair<const LaidParagraph*, int>, LaidBlocks*> laid_notes_;
+    std::vector<const LaidBlocks*> notes_;  // on the current page
+    int section_ = 0;
+    bool section_pending_ = false;
+    int next_number_ = 1;
+    double y_ = 0;
+    double notes_height_ = 0;
+    bool at_top_ = true;
+    bool after_break_ = false;
+    bool full_ = false;
+    const LaidParagraph* previous_ = nullptr;
+    double pending_after_ = 0;
+};
+
+}  // namespace
+
+PageBoxes LayOutPages(const doc::Document& document, const FlowOptions& options) {
+    return Flow(document, options).Run();
+}
+
+}  // namespace qb6::render

@@ -1,0 +1,144 @@
+#include "render/page_layout.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "render/page_flow.h"
+
+namespace qb6::render {
+
+namespace {
+
+constexpr double kCaretWidth = 15;
+
+// The rectangle of line `k` of a placed paragraph, across the paragraph's whole width.
+QRectF LineRect(const PlacedLines& placed, int k) {
+    const ParagraphLine& line = placed.paragraph->lines[static_cast<size_t>(k)];
+    return QRectF(placed.origin.x(), placed.origin.y() + line.top, placed.paragraph->width,
+                  line.height);
+}
+
+}  // namespace
+
+PageLayout::PageLayout(const doc::Document& document, bool markers_shown)
+    : boxes_(LayOutPages(document, FlowOptions{markers_shown})) {}
+
+QSizeF PageLayout::PageSize(int index) const {
+    if (boxes_.pages.empty()) return {11906, 16838};
+    const int at = std::clamp(index, 0, PageCount() - 1);
+    return boxes_.pages[static_cast<size_t>(at)].size;
+}
+
+void PageLayout::Paint(QPainter& painter, int index) const {
+    if (index < 0 || index >= PageCount()) return;
+    PaintPage(painter, boxes_.pages[static_cast<size_t>(index)], pictures_);
+}
+
+std::optional<std::string> PageLayout::FieldAt(int index, QPointF point) const {
+    if (index < 0 || index >= PageCount()) return std::nullopt;
+    for (const PlacedLines& placed : boxes_.pages[static_cast<size_t>(index)].lines) {
+        for (int k = placed.first; k < placed.last; ++k) {
+            if (!LineRect(placed, k).contains(point)) continue;
+            const QTextLine line = placed.paragraph->layout->lineAt(k);
+            const double x = point.x() - placed.origin.x();
+            if (x < line.x() || x > line.x() + line.naturalTextWidth()) continue;
+            const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
+            if (const std::string* name = placed.paragraph->text.FieldAt(at)) return *name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PageLayout::BodyPositionAt(int index, QPointF point) const {
+    if (index < 0 || index >= PageCount()) return std::nullopt;
+    const Page& page = boxes_.pages[static_cast<size_t>(index)];
+    if (point.y() < page.body.top() || point.y() > page.body.bottom()) return std::nullopt;
+    const PlacedLines* best = nullptr;
+    int best_line = 0;
+    double best_distance = std::numeric_limits<double>::max();
+    for (const PlacedLines& placed : page.lines) {
+        if (!placed.body) continue;
+        for (int k = placed.first; k < placed.last; ++k) {
+            const QRectF rect = LineRect(placed, k);
+            double distance = 0;
+            if (point.y() < rect.top()) distance = rect.top() - point.y();
+            if (point.y() > rect.bottom()) distance = point.y() - rect.bottom();
+            if (point.x() < rect.left()) distance += rect.left() - point.x();
+            if (point.x() > rect.right()) distance += point.x() - rect.right();
+            if (distance < best_distance) {
+                best_distance = distance;
+                best = &placed;
+                best_line = k;
+            }
+        }
+    }
+    if (best == nullptr) return std::nullopt;
+    const LaidParagraph& p = *best->paragraph;
+    const int shown = p.layout->lineAt(best_line).xToCursor(point.x() - best->origin.x());
+    return p.body_start + p.text.ModelPlace(shown);
+}
+
+const LaidParagraph* PageLayout::BodyParagraphAt(int position) const {
+    const auto it =
+        std::upper_bound(boxes_.body.begin(), boxes_.body.end(), position,
+                         [](int value, const LaidParagraph* p) { return value < p->body_start; });
+    if (it == boxes_.body.begin()) return nullptr;
+    return *std::prev(it);
+}
+
+std::optional<PageLayout::Found> PageLayout::FindLine(const LaidParagraph& paragraph,
+                                                      int shown) const {
+    const QTextLine line = paragraph.layout->lineForTextPosition(shown);
+    const int k = line.isValid() ? line.lineNumber() : static_cast<int>(paragraph.lines.size()) - 1;
+    for (size_t page = 0; page < boxes_.pages.size(); ++page) {
+        for (const PlacedLines& placed : boxes_.pages[page].lines) {
+            if (placed.paragraph == &paragraph && k >= placed.first && k < placed.last) {
+                return Found{&placed, static_cast<int>(page), k};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PageLayout::Caret> PageLayout::BodyCaret(int position) const {
+    const LaidParagraph* p = BodyParagraphAt(position);
+    if (p == nullptr) return std::nullopt;
+    const auto& map = p->text.shown_of_model;
+    const int offset = std::clamp(position - p->body_start, 0, static_cast<int>(map.size()) - 1);
+    const int shown = map[static_cast<size_t>(offset)];
+    const auto found = FindLine(*p, shown);
+    if (!found) return std::nullopt;
+    const QRectF rect = LineRect(*found->placed, found->line);
+    const double x = found->placed->origin.x() + p->layout->lineAt(found->line).cursorToX(shown);
+    return Caret{found->page, QRectF(x, rect.top(), kCaretWidth, rect.height())};
+}
+
+std::pair<int, int> PageLayout::LineOf(int position) const {
+    const LaidParagraph* p = BodyParagraphAt(position);
+    if (p == nullptr) return {position, position};
+    const auto& map = p->text.shown_of_model;
+    const int offset = std::clamp(position - p->body_start, 0, static_cast<int>(map.size()) - 1);
+    const QTextLine line = p->layout->lineForTextPosition(map[static_cast<size_t>(offset)]);
+    if (!line.isValid()) return {position, position};
+    const int start = p->body_start + p->text.ModelPlace(line.textStart());
+    int end_shown = line.textStart() + line.textLength();
+    // A wrapped line ends before the blank or separator at which it wraps.
+    if (line.lineNumber() + 1 < p->layout->lineCount() && end_shown > line.textStart()) {
+        --end_shown;
+    }
+    return {start, p->body_start + p->text.ModelPlace(end_shown)};
+}
+
+QString PageLayout::BodyText() const {
+    QString text;
+    for (size_t i = 0; i < boxes_.body.size(); ++i) {
+        if (i > 0) text += QChar('\n');
+        text += boxes_.body[i]->text.text;
+    }
+    return text;
+}
+
+}  // namespace qb6::render

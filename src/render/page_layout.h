@@ -1,0 +1,65 @@
+#pragma once
+// A document laid out into pages (page_flow.h), with what the views ask of it: painting a
+// page, the merge field under a point, and the caret's places in the body. Coordinates are
+// page twips from the page's top left corner.
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "document/model.h"
+#include "render/page_boxes.h"
+#include "render/page_painter.h"
+
+class QPainter;
+
+namespace qb6::render {
+
+class PageLayout {
+  public:
+    // Lays out `document`, which must outlive this object. Markers: "[" and "]" in red around
+    // every merge field.
+    PageLayout(const doc::Document& document, bool markers_shown);
+
+    int PageCount() const { return static_cast<int>(boxes_.pages.size()); }
+    QSizeF PageSize(int index) const;
+    const Page& PageAt(int index) const { return boxes_.pages.at(static_cast<size_t>(index)); }
+
+    // Paints page `index` (from 0); the painter's coordinates must be page twips.
+    void Paint(QPainter& painter, int index) const;
+
+    // The name of the merge field whose text lies under `point` on page `index`.
+    std::optional<std::string> FieldAt(int index, QPointF point) const;
+
+    // Body places (see doc body positions): the number of them, the one nearest to `point` on
+    // page `index` (nothing outside the body area), and the caret's page and rectangle there.
+    int BodyLength() const { return boxes_.body_length; }
+    std::optional<int> BodyPositionAt(int index, QPointF point) const;
+    struct Caret {
+        int page = 0;
+        QRectF rect;
+    };
+    std::optional<Caret> BodyCaret(int position) const;
+    // The body places at the start and the end of the line that holds `position`.
+    std::pair<int, int> LineOf(int position) const;
+
+    // The body's shown text, paragraphs joined by line feeds (markers included when shown).
+    QString BodyText() const;
+
+  private:
+    struct Found {
+        const PlacedLines* placed = nullptr;
+        int page = 0;
+        int line = 0;
+    };
+    std::optional<Found> FindLine(const LaidParagraph& paragraph, int shown) const;
+    const LaidParagraph* BodyParagraphAt(int position) const;
+
+    PageBoxes boxes_;
+    mutable PictureCache pictures_;
+};
+
+}  // namespace qb6::render

@@ -1,0 +1,122 @@
+#include "render/page_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "render/picture_image.h"
+
+namespace qb6::render {
+
+namespace {
+
+QColor ToQColor(const std::optional<doc::Color>& color) {
+    return color ? QColor(color->red, color->green, color->blue) : QColor(Qt::black);
+}
+
+Qt::PenStyle PenStyleOf(doc::BorderStyle style) {
+    switch (style) {
+        case doc::BorderStyle::kDotted:
+            return Qt::DotLine;
+        case doc::BorderStyle::kDashed:
+        case doc::BorderStyle::kDashSmall:
+            return Qt::DashLine;
+        case doc::BorderStyle::kDotDash:
+            return Qt::DashDotLine;
+        case doc::BorderStyle::kDotDotDash:
+            return Qt::DashDotDotLine;
+        default:
+            return Qt::SolidLine;
+    }
+}
+
+void PaintRule(QPainter& painter, const PlacedRule& rule) {
+    const double width = BorderLineWidth(rule.border);
+    QPen pen(ToQColor(rule.border.color));
+    pen.setStyle(PenStyleOf(rule.border.style));
+    pen.setCapStyle(Qt::SquareCap);
+    const bool doubled = rule.border.style == doc::BorderStyle::kDouble;
+    pen.setWidthF(doubled ? width / 3 : width);
+    painter.setPen(pen);
+    if (!doubled) {
+        painter.drawLine(rule.from, rule.to);
+        return;
+    }
+    // Two lines a line's width apart, centred on the rule.
+    const QPointF along = rule.to - rule.from;
+    const double length = std::hypot(along.x(), along.y());
+    if (length <= 0) return;
+    const QPointF normal(-along.y() / length * width / 3, along.x() / length * width / 3);
+    painter.drawLine(rule.from + normal, rule.to + normal);
+    painter.drawLine(rule.from - normal, rule.to - normal);
+}
+
+void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline, QPointF origin) {
+    const double from = origin.x() + leader.from;
+    const double to = origin.x() + leader.to;
+    const double y = origin.y() + baseline;
+    if (leader.leader == doc::TabLeader::kUnderline || leader.leader == doc::TabLeader::kThick) {
+        QPen pen(leader.color);
+        pen.setWidthF(leader.leader == doc::TabLeader::kThick ? 30 : 10);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(from, y + 20), QPointF(to, y + 20));
+        return;
+    }
+    QChar symbol('.');
+    if (leader.leader == doc::TabLeader::kMiddleDots) symbol = QChar(0x00B7);
+    if (leader.leader == doc::TabLeader::kHyphens) symbol = QChar('-');
+    if (leader.leader == doc::TabLeader::kEquals) symbol = QChar('=');
+    QFont font = leader.font;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const double advance = QFontMetricsF(font).horizontalAdvance(symbol);
+    if (advance <= 0) return;
+    painter.setFont(font);
+    painter.setPen(leader.color);
+    // Symbols on a grid of their own width, so that leaders of lines below each other align.
+    QString run;
+    double x = std::ceil(from / advance) * advance;
+    const double start = x;
+    for (; x + advance <= to; x += advance) {
+        run += symbol;
+    }
+    if (!run.isEmpty()) painter.drawText(QPointF(start, y), run);
+}
+
+}  // namespace
+
+const QImage& PictureCache::Of(const doc::Picture& picture) {
+    auto it = images_.find(&picture);
+    if (it == images_.end()) it = images_.emplace(&picture, DecodePicture(picture)).first;
+    return it->second;
+}
+
+void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
+    for (const PlacedFill& fill : page.fills) {
+        painter.fillRect(fill.rect, QColor(fill.color.red, fill.color.green, fill.color.blue));
+    }
+    for (const PlacedPicture& picture : page.pictures) {
+        const QImage& image = pictures.Of(*picture.picture);
+        if (image.isNull()) {
+            painter.drawImage(picture.rect, PicturePlaceholder(QSize(64, 64)));
+        } else {
+            painter.drawImage(picture.rect, image);
+        }
+    }
+    for (const PlacedLines& placed : page.lines) {
+        const LaidParagraph& p = *placed.paragraph;
+        for (int k = placed.first; k < placed.last; ++k) {
+            p.layout->lineAt(k).draw(&painter, placed.origin);
+        }
+        for (const TabLeaderRun& leader : p.leaders) {
+            if (leader.line < placed.first || leader.line >= placed.last) continue;
+            const ParagraphLine& line = p.lines[static_cast<size_t>(leader.line)];
+            PaintLeader(painter, leader, line.top + line.baseline, placed.origin);
+        }
+    }
+    for (const PlacedRule& rule : page.rules) {
+        PaintRule(painter, rule);
+    }
+}
+
+}  // namespace qb6::render

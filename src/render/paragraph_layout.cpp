@@ -1,0 +1,229 @@
+#include "render/paragraph_layout.h"
+
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+#include "render/layout_context.h"
+
+namespace qb6::render {
+
+namespace {
+
+constexpr double kThinnestBorder = 10;  // half a point, the thinnest line word processors draw
+// Exact line height: the baseline at four fifths of the line, as LibreOffice places it.
+constexpr double kExactAscentShare = 0.8;
+// A paragraph narrower than this still gets its lines (they overflow rather than vanish).
+constexpr double kNarrowestLine = 20;
+
+QList<QTextOption::Tab> TabStops(const doc::ParagraphFormat& f, double first_line_start) {
+    QList<QTextOption::Tab> tabs;
+    // A hanging indent is a tab stop of its own: the list label or the first line's text
+    // reaches the left indent by a tab.
+    bool hanging_stop = f.first_line_indent < 0;
+    for (const auto& tab : f.tabs) {
+        if (tab.kind == doc::TabKind::kBar) continue;
+        if (hanging_stop && tab.position >= f.left_indent) {
+            if (tab.position > f.left_indent && f.left_indent > first_line_start) {
+                tabs.append(QTextOption::Tab(f.left_indent, QTextOption::LeftTab));
+            }
+            hanging_stop = false;
+        }
+        QTextOption::Tab qt_tab(tab.position, QTextOption::LeftTab);
+        switch (tab.kind) {
+            case doc::TabKind::kCenter:
+                qt_tab.type = QTextOption::CenterTab;
+                break;
+            case doc::TabKind::kRight:
+                qt_tab.type = QTextOption::RightTab;
+                break;
+            case doc::TabKind::kDecimal:
+                qt_tab.type = QTextOption::DelimiterTab;
+                qt_tab.delimiter = QChar(',');
+                break;
+            default:
+                break;
+        }
+        tabs.append(qt_tab);
+    }
+    if (hanging_stop && f.left_indent > first_line_start) {
+        tabs.append(QTextOption::Tab(f.left_indent, QTextOption::LeftTab));
+    }
+    return tabs;
+}
+
+Qt::Alignment AlignmentOf(doc::Alignment alignment) {
+    switch (alignment) {
+        case doc::Alignment::kCenter:
+            return Qt::AlignHCenter;
+        case doc::Alignment::kRight:
+            return Qt::AlignRight | Qt::AlignAbsolute;
+        case doc::Alignment::kJustify:
+            return Qt::AlignJustify;
+        default:
+            return Qt::AlignLeft | Qt::AlignAbsolute;
+    }
+}
+
+// The room above and below the baseline that the characters of [start, end) take.
+FontExtent ExtentOfLine(const ParagraphText& text, int start, int end) {
+    FontExtent extent;
+    bool any = false;
+    for (const auto& run : text.runs) {
+        if (run.start + run.length <= start || run.start >= end) continue;
+        extent.ascent = std::max(extent.ascent, run.extent.ascent);
+        extent.descent = std::max(extent.descent, run.extent.descent);
+        any = true;
+    }
+    return any ? extent : text.mark_extent;
+}
+
+// Height and baseline of a line of `natural` extent under the paragraph's spacing rule.
+void ApplyLineSpacing(const doc::LineSpacing& spacing, FontExtent natural, ParagraphLine& line) {
+    const double height = natural.ascent + natural.descent;
+    line.height = height;
+    line.baseline = natural.ascent;
+    switch (spacing.rule) {
+        case doc::LineSpacingRule::kSingle:
+            break;
+        case doc::LineSpacingRule::kAtLeast:
+            if (spacing.value > height) {
+                line.baseline += spacing.value - height;
+                line.height = spacing.value;
+            }
+            break;
+        case doc::LineSpacingRule::kExactly:
+            if (spacing.value > 0) {
+                line.height = spacing.value;
+                line.baseline = spacing.value * kExactAscentShare;
+            }
+            break;
+        case doc::LineSpacingRule::kMultiple:
+            if (spacing.value > 0) {
+                const double factor = spacing.value / 240.0;
+                line.height = height * factor;
+                // Less than single spacing takes the room from above the text.
+                if (factor < 1) line.baseline = natural.ascent - (height - line.height);
+            }
+            break;
+    }
+}
+
+void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f) {
+    if (std::none_of(f.tabs.begin(), f.tabs.end(),
+                     [](const doc::TabStop& t) { return t.leader != doc::TabLeader::kNone; })) {
+        return;
+    }
+    const QString& text = laid.text.text;
+    for (int i = 0; i < static_cast<int>(laid.lines.size()); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        const int end = laid.lines[i].start + laid.lines[i].length;
+        for (int at = laid.lines[i].start; at < end; ++at) {
+            if (text[at] != QChar('\t')) continue;
+            const double from = line.cursorToX(at);
+            const double to = line.cursorToX(at + 1);
+            // The stop the tab ends at is the first one beyond where it starts; default stops
+            // have no leader.
+            const auto stop = std::find_if(f.tabs.begin(), f.tabs.end(), [&](const auto& t) {
+                return t.kind != doc::TabKind::kBar && t.position > from + 1;
+            });
+            if (stop == f.tabs.end() || stop->leader == doc::TabLeader::kNone || to <= from) {
+                continue;
+            }
+            const auto range = std::find_if(
+                laid.text.formats.begin(), laid.text.formats.end(),
+                [&](const auto& r) { return at >= r.start && at < r.start + r.length; });
+            TabLeaderRun run{i, from, to, stop->leader, {}, QColor(Qt::black)};
+            if (range != laid.text.formats.end()) {
+                run.font = range->format.font();
+                run.color = range->format.foreground().color();
+            }
+            laid.leaders.push_back(run);
+        }
+    }
+}
+
+}  // namespace
+
+double BorderLineWidth(const doc::Border& border) {
+    if (!border.Present()) return 0;
+    double width = std::max<double>(border.width, kThinnestBorder);
+    if (border.style == doc::BorderStyle::kThick) width = std::max(width, 2 * kThinnestBorder);
+    if (border.style == doc::BorderStyle::kDouble) width = width * 3;
+    if (border.style == doc::BorderStyle::kTriple) width = width * 5;
+    return width;
+}
+
+double BorderRoom(const doc::Border& border) {
+    if (!border.Present()) return 0;
+    return BorderLineWidth(border) + std::max<double>(border.spacing, 0);
+}
+
+double LaidParagraph::LinesHeight(int first, int last) const {
+    first = std::clamp(first, 0, static_cast<int>(lines.size()));
+    last = std::clamp(last, first, static_cast<int>(lines.size()));
+    if (first == last) return 0;
+    double height = lines[last - 1].top + lines[last - 1].height - lines[first].top;
+    if (first == 0) height += border_top;
+    if (last == static_cast<int>(lines.size())) height += border_bottom;
+    return height;
+}
+
+std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, double width,
+                                               LayoutContext& context) {
+    const doc::ParagraphFormat& f = paragraph.format;
+    auto laid = std::make_unique<LaidParagraph>();
+    laid->source = &paragraph;
+    laid->width = width;
+    laid->text = BuildParagraphText(paragraph, context);
+    laid->space_before = std::max<double>(f.space_before, 0);
+    laid->space_after = std::max<double>(f.space_after, 0);
+    laid->border_top = BorderRoom(f.borders.top);
+    laid->border_bottom = BorderRoom(f.borders.bottom);
+
+    const double left = f.left_indent + BorderRoom(f.borders.left);
+    const double right = f.right_indent + BorderRoom(f.borders.right);
+    const double first_start = left + f.first_line_indent;
+
+    laid->layout = std::make_unique<QTextLayout>(laid->text.text);
+    QTextOption option(AlignmentOf(f.alignment));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabs(TabStops(f, first_start));
+    option.setTabStopDistance(context.default_tab);
+    laid->layout->setTextOption(option);
+    laid->layout->setFormats(laid->text.formats);
+    laid->layout->setCacheEnabled(true);
+
+    laid->layout->beginLayout();
+    double y = 0;
+    size_t next_break = 0;
+    for (;;) {
+        QTextLine line = laid->layout->createLine();
+        if (!line.isValid()) break;
+        const bool first = laid->lines.empty();
+        const double x = first ? first_start : left;
+        line.setLineWidth(std::max(kNarrowestLine, width - x - right));
+        ParagraphLine metrics;
+        metrics.start = line.textStart();
+        metrics.length = line.textLength();
+        const FontExtent extent =
+            ExtentOfLine(laid->text, metrics.start, metrics.start + std::max(1, metrics.length));
+        ApplyLineSpacing(f.line_spacing, extent, metrics);
+        metrics.top = y;
+        line.setPosition(QPointF(x, y + metrics.baseline - line.ascent()));
+        const int end = metrics.start + metrics.length;
+        while (next_break < laid->text.page_breaks.size() &&
+               laid->text.page_breaks[next_break] < end) {
+            metrics.page_break_after = true;
+            ++next_break;
+        }
+        y += metrics.height;
+        laid->lines.push_back(metrics);
+    }
+    laid->layout->endLayout();
+    laid->lines_height = y;
+    FindLeaders(*laid, f);
+    return laid;
+}
+
+}  // namespace qb6::render

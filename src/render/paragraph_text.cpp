@@ -1,0 +1,246 @@
+#include "render/paragraph_text.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <algorithm>
+
+#include "render/hyphenation.h"
+#include "render/layout_context.h"
+#include "render/picture_image.h"
+
+namespace qb6::render {
+
+namespace {
+
+// Words shorter than this are never hyphenated.
+constexpr int kShortestHyphenatedWord = 5;
+
+class Builder {
+  public:
+    Builder(const doc::Paragraph& paragraph, LayoutContext& context)
+        : paragraph_(paragraph), context_(context) {}
+
+    ParagraphText Build() {
+        out_.mark_extent = context_.formats.ExtentOf(paragraph_.mark_format);
+        if (!paragraph_.format.list_text.empty()) {
+            Append(QString::fromStdString(paragraph_.format.list_text) + QChar('\t'),
+                   paragraph_.format.list_format, false);
+        }
+        for (const doc::Inline& item : paragraph_.inlines) {
+            AddInline(item);
+        }
+        out_.shown_of_model.push_back(static_cast<int>(out_.text.size()));
+        return std::move(out_);
+    }
+
+  private:
+    // Model places of `count` characters that show nothing of their own or start here.
+    void MapModel(int count) {
+        for (int i = 0; i < count; ++i) {
+            out_.shown_of_model.push_back(static_cast<int>(out_.text.size()));
+        }
+    }
+
+    void Append(const QString& text, const doc::CharFormat& format, bool in_field) {
+        if (text.isEmpty()) return;
+        const int start = static_cast<int>(out_.text.size());
+        out_.text += text;
+        AddFormat(start, static_cast<int>(text.size()), context_.formats.Of(format),
+                  context_.formats.ExtentOf(format));
+        if (in_field && !context_.open_fields.empty()) {
+            const std::string& name = context_.open_fields.back().name;
+            if (!out_.fields.empty() && out_.fields.back().end == start &&
+                out_.fields.back().name == name) {
+                out_.fields.back().end = static_cast<int>(out_.text.size());
+            } else {
+                out_.fields.push_back({start, static_cast<int>(out_.text.size()), name});
+            }
+        }
+    }
+
+    void AddFormat(int start, int length, const QTextCharFormat& format, FontExtent extent) {
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = length;
+        range.format = format;
+        out_.formats.append(range);
+        out_.runs.push_back({start, length, extent});
+    }
+
+    // Text of the model, one shown character per model character unless hyphenation points
+    // are added.
+    void AddText(const std::string& utf8, const doc::CharFormat& format) {
+        const QString text = QString::fromStdString(utf8);
+        if (format.hidden) {
+            MapModel(static_cast<int>(text.size()));
+            return;
+        }
+        if (!Hyphenating()) {
+            const int base = static_cast<int>(out_.text.size());
+            for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+                out_.shown_of_model.push_back(base + i);
+            }
+            Append(text, format, true);
+            return;
+        }
+        QString shown;
+        shown.reserve(text.size() + text.size() / 4);
+        const int base = static_cast<int>(out_.text.size());
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (!text[i].isLetter()) {
+                out_.shown_of_model.push_back(base + static_cast<int>(shown.size()));
+                shown += text[i++];
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && (text[end].isLetter() || text[end] == QChar(0x00AD))) {
+                ++end;
+            }
+            const QStringView word = QStringView(text).mid(i, end - i);
+            std::vector<int> points;
+            if (word.size() >= kShortestHyphenatedWord && !word.contains(QChar(0x00AD))) {
+                points = context_.hyphenator->Points(word);
+            }
+            size_t next = 0;
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                if (next < points.size() && points[next] == k) {
+                    shown += QChar(0x00AD);
+                    ++next;
+                }
+                out_.shown_of_model.push_back(base + static_cast<int>(shown.size()));
+                shown += word[k];
+            }
+            i = end;
+        }
+        Append(shown, format, true);
+    }
+
+    bool Hyphenating() const {
+        return context_.auto_hyphenation && paragraph_.format.hyphenate &&
+               context_.hyphenator != nullptr;
+    }
+
+    void AddMarker(const char* text, doc::CharFormat format) {
+        format.hidden = false;
+        format.color = doc::Color{255, 0, 0};
+        Append(QString::fromLatin1(text), format, true);
+    }
+
+    void AddPicture(const doc::Inline& item) {
+        MapModel(1);
+        if (!item.picture || item.format.hidden) return;
+        const QSizeF size = PictureSizeTwips(*item.picture);
+        const int start = static_cast<int>(out_.text.size());
+        out_.text += QChar(kPictureCharacter);
+        // The character's own advance plus spacing makes it as wide as the picture; it is
+        // drawn in no colour, the picture over it.
+        QTextCharFormat format = context_.formats.Of(item.format);
+        QFont font = format.font();
+        font.setPixelSize(1);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        const double advance = QFontMetricsF(font).horizontalAdvance(QChar(kPictureCharacter));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, size.width() - advance));
+        format.setFont(font);
+        format.setForeground(Qt::transparent);
+        format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        format.clearBackground();
+        AddFormat(start, 1, format, FontExtent{size.height(), 0});
+        out_.pictures.push_back({start, item.picture, size});
+    }
+
+    void AddInline(const doc::Inline& item) {
+        switch (item.kind) {
+            case doc::InlineKind::kText:
+                AddText(item.text, item.format);
+                break;
+            case doc::InlineKind::kTab:
+                MapModel(1);
+                if (!item.format.hidden) Append(QStringLiteral("\t"), item.format, true);
+                break;
+            case doc::InlineKind::kLineBreak:
+                MapModel(1);
+                Append(QString(QChar::LineSeparator), item.format, true);
+                break;
+            case doc::InlineKind::kPageBreak:
+            case doc::InlineKind::kColumnBreak:
+                MapModel(1);
+                out_.page_breaks.push_back(static_cast<int>(out_.text.size()));
+                Append(QString(QChar::LineSeparator), item.format, true);
+                break;
+            case doc::InlineKind::kPicture:
+                AddPicture(item);
+                break;
+            case doc::InlineKind::kFieldStart:
+                context_.open_fields.push_back({item.field.pairing, item.field.name});
+                if (context_.markers_shown) AddMarker("[", item.format);
+                break;
+            case doc::InlineKind::kFieldEnd:
+                for (auto it = context_.open_fields.rbegin(); it != context_.open_fields.rend();
+                     ++it) {
+                    if (it->pairing != item.field.pairing) continue;
+                    if (context_.markers_shown) {
+                        // The closing marker belongs to the field it closes.
+                        std::swap(*it, context_.open_fields.back());
+                        AddMarker("]", item.format);
+                    }
+                    context_.open_fields.erase(std::next(it).base());
+                    break;
+                }
+                break;
+            case doc::InlineKind::kPageNumber:
+                MapModel(1);
+                out_.has_page_fields = true;
+                if (!item.format.hidden) {
+                    Append(QString::number(context_.page_number), item.format, true);
+                }
+                break;
+            case doc::InlineKind::kPageCount:
+                MapModel(1);
+                out_.has_page_fields = true;
+                if (!item.format.hidden) {
+                    Append(QString::number(context_.page_count), item.format, true);
+                }
+                break;
+            case doc::InlineKind::kFootnote: {
+                MapModel(1);
+                const int number = ++context_.footnotes;
+                const int start = static_cast<int>(out_.text.size());
+                Append(
+                    item.text.empty() ? QString::number(number) : QString::fromStdString(item.text),
+                    item.format, true);
+                if (item.note) out_.notes.push_back({start, number, item.note});
+                break;
+            }
+            case doc::InlineKind::kNoteNumber:
+                Append(QString::number(context_.note_number), item.format, true);
+                break;
+        }
+    }
+
+    const doc::Paragraph& paragraph_;
+    LayoutContext& context_;
+    ParagraphText out_;
+};
+
+}  // namespace
+
+int ParagraphText::ModelPlace(int index) const {
+    // Markers and other shown-only characters belong to the model place after them.
+    const auto it = std::lower_bound(shown_of_model.begin(), shown_of_model.end(), index);
+    const int place = static_cast<int>(it - shown_of_model.begin());
+    return std::clamp(place, 0, std::max(0, static_cast<int>(shown_of_model.size()) - 1));
+}
+
+const std::string* ParagraphText::FieldAt(int index) const {
+    for (const FieldSpan& span : fields) {
+        if (index >= span.start && index < span.end) return &span.name;
+    }
+    return nullptr;
+}
+
+ParagraphText BuildParagraphText(const doc::Paragraph& paragraph, LayoutContext& context) {
+    return Builder(paragraph, context).Build();
+}
+
+}  // namespace qb6::render
