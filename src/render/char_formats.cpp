@@ -114,7 +114,9 @@ CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
         out.format.setBackground(QColor(f.highlight->red, f.highlight->green, f.highlight->blue));
     }
     const QFontMetricsF metrics(font);
-    out.extent = {metrics.ascent(), metrics.descent()};
+    // A line is as high as the font's line spacing, its leading above the characters, as
+    // LibreOffice sets lines.
+    out.extent = {metrics.ascent() + std::max(0.0, metrics.leading()), metrics.descent()};
     if (f.vertical == doc::VerticalPosition::kSuperscript) {
         out.extent.ascent = std::max(
             out.extent.ascent, metrics.height() * kSuperscriptRise + metrics.ascent() * 2 / 3);

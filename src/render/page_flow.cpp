@@ -99,7 +99,7 @@ class Flow {
     PageBoxes Run() {
         const doc::Part* body = BodyOf(document_);
         LayOutBody(body);
-        StartPage(false, true);
+        StartPage(true, true);  // the first page keeps the space before its first paragraph
         for (size_t i = 0; i < entries_.size() && !full_; ++i) {
             Entry& entry = entries_[i];
             if (entry.section != section_) StartSection(entry.section);
