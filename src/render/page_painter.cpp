@@ -56,9 +56,9 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     const double from = origin.x() + leader.from;
     const double to = origin.x() + leader.to;
     const double y = origin.y() + baseline;
-    if (leader.leader == doc::TabLeader::kUnderline || leader.leader == doc::TabLeader::kThick) {
+    if (leader.leader == doc::TabLeader::kThick) {
         QPen pen(leader.color);
-        pen.setWidthF(leader.leader == doc::TabLeader::kThick ? 30 : 10);
+        pen.setWidthF(30);
         painter.setPen(pen);
         painter.drawLine(QPointF(from, y + 20), QPointF(to, y + 20));
         return;
@@ -66,21 +66,21 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     QChar symbol('.');
     if (leader.leader == doc::TabLeader::kMiddleDots) symbol = QChar(0x00B7);
     if (leader.leader == doc::TabLeader::kHyphens) symbol = QChar('-');
+    if (leader.leader == doc::TabLeader::kUnderline) symbol = QChar('_');
     if (leader.leader == doc::TabLeader::kEquals) symbol = QChar('=');
     QFont font = leader.font;
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     const double advance = QFontMetricsF(font).horizontalAdvance(symbol);
     if (advance <= 0) return;
+    const int count = static_cast<int>((to - from) / advance);
+    if (count <= 0) return;
     painter.setFont(font);
     painter.setPen(leader.color);
-    // Symbols on a grid of their own width, so that leaders of lines below each other align.
-    QString run;
-    double x = std::ceil(from / advance) * advance;
-    const double start = x;
-    for (; x + advance <= to; x += advance) {
-        run += symbol;
+    // The symbols fill the tab's gap from end to end, as word processors draw leaders.
+    const double step = (to - from) / count;
+    for (int i = 0; i < count; ++i) {
+        painter.drawText(QPointF(from + i * step, y), QString(symbol));
     }
-    if (!run.isEmpty()) painter.drawText(QPointF(start, y), run);
 }
 
 }  // namespace

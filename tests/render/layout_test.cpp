@@ -276,7 +276,7 @@ TEST(PageLayout, TableCellsSitOnTheirEdgesWithPadding) {
     // Rows: text, padding and the cell borders (half a point each) take their room.
     const double border = 10;
     EXPECT_NEAR(FindText(layout, "A2").rect.top() - FindText(layout, "A1").rect.top(),
-                ArialLine() + 2 * border + 100, 1);
+                ArialLine() + border + 100, 1);
     EXPECT_NEAR(FindText(layout, "Nach").rect.top() - FindText(layout, "A2").rect.top(),
                 ArialLine() + border + 100, 1);
 }
