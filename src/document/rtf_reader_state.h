@@ -133,8 +133,10 @@ struct StyleEntry {
 // Paddings as the control words give them, each with its unit (3: twips; others: not used),
 // in the order left, top, bottom, right of the words.
 struct RawPadding {
+    static constexpr int32_t kNoUnit = -1;  // no unit word read
     std::array<int32_t, 4> value{};
-    std::array<int32_t, 4> unit{};
+    std::array<bool, 4> given{};
+    std::array<int32_t, 4> unit{kNoUnit, kNoUnit, kNoUnit, kNoUnit};
 };
 
 struct RowDef {

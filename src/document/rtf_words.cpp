@@ -398,6 +398,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kRowPadBottom:
         case Kw::kRowPadRight:
             CurrentRowDef().padding.value[PadSide(kw, Kw::kRowPadLeft)] = param;
+            CurrentRowDef().padding.given[PadSide(kw, Kw::kRowPadLeft)] = true;
             break;
         case Kw::kRowPadUnitLeft:
         case Kw::kRowPadUnitTop:
@@ -410,6 +411,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kCellPadBottom:
         case Kw::kCellPadRight:
             pending_cell_.padding.value[PadSide(kw, Kw::kCellPadLeft)] = param;
+            pending_cell_.padding.given[PadSide(kw, Kw::kCellPadLeft)] = true;
             break;
         case Kw::kCellPadUnitLeft:
         case Kw::kCellPadUnitTop:
@@ -649,11 +651,15 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
 // ---------------------------------------------------------------------------------------------
 // Tables and borders
 
-// Only sides given in twips count. Word writes a cell's top padding as \clpadl and its left one
-// as \clpadt, units likewise, and LibreOffice reads them so; a row's words mean what they say.
+// Sides given in twips count, and sides given without a unit word (as TextEdit writes them and
+// LibreOffice reads them); a unit of 0 means "ignore". Word writes a cell's top padding as
+// \clpadl and its left one as \clpadt, units likewise, and LibreOffice reads them so; a row's
+// words mean what they say.
 Padding RtfReader::ResolvePadding(const RawPadding& raw, bool cell) {
     auto side = [&](size_t index) -> std::optional<Twips> {
-        if (raw.unit[index] != kPaddingTwips) return std::nullopt;
+        const bool twips = raw.unit[index] == kPaddingTwips ||
+                           (raw.unit[index] == RawPadding::kNoUnit && raw.given[index]);
+        if (!twips) return std::nullopt;
         return std::max(0, raw.value[index]);
     };
     Padding padding;

@@ -384,6 +384,12 @@ class Builder {
                     cursor.insertText(QString::number(options_.page_count),
                                       CharFormat(item.format));
                     break;
+                case doc::InlineKind::kFootnote:
+                    // Flowing text shows the mark only; notes belong to pages.
+                    cursor.insertText(QString::fromStdString(item.text), CharFormat(item.format));
+                    break;
+                case doc::InlineKind::kNoteNumber:
+                    break;
             }
         }
     }

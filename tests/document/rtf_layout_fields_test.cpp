@@ -279,8 +279,9 @@ TEST(RtfLayoutFields, MergeFieldsInNotesStayOutOfFieldQueries) {
 }
 
 TEST(RtfLayoutFields, CellPaddingAndPreferredWidths) {
-    // Word's cell words are swapped: \clpadl is the top padding, \clpadt the left one; only
-    // sides in twips (unit 3) count.
+    // Word's cell words are swapped: \clpadl is the top padding, \clpadt the left one. Sides
+    // in twips (unit 3) count, and sides without a unit word (TextEdit writes them so); a unit
+    // of 0 means "ignore".
     Document document = ReadSnippet(
         R"(\trowd\trpaddl50\trpaddt60\trpaddb70\trpaddr80\trpaddfl3\trpaddft3\trpaddfb3)"
         R"(\trpaddfr0\clpadl100\clpadfl3\clpadt300\clpadft3\clpadb400\clpadfb3\clpadr500)"
@@ -298,7 +299,7 @@ TEST(RtfLayoutFields, CellPaddingAndPreferredWidths) {
     EXPECT_EQ(first.left, 300);
     EXPECT_EQ(first.bottom, 400);
     EXPECT_EQ(first.right, 500);
-    EXPECT_EQ(row.cells[1].format.padding.top, std::nullopt);  // no unit
+    EXPECT_EQ(row.cells[1].format.padding.top, 9);  // no unit word: twips
     EXPECT_EQ(row.cells[0].format.preferred_width, 2500);
     EXPECT_EQ(row.cells[1].format.preferred_width, 0);
     EXPECT_EQ(row.cells[1].format.preferred_width_percent, 25);
