@@ -259,9 +259,8 @@ std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
             const bool last_row = r + 1 == table.rows.size();
             const double pad_top = Resolve(f.padding.top, row.format.padding.top, 0) +
                                    BorderLineWidth(laid_cell.borders.top);
-            const double pad_bottom =
-                Resolve(f.padding.bottom, row.format.padding.bottom, 0) +
-                (last_row ? BorderLineWidth(laid_cell.borders.bottom) : 0);
+            const double pad_bottom = Resolve(f.padding.bottom, row.format.padding.bottom, 0) +
+                                      (last_row ? BorderLineWidth(laid_cell.borders.bottom) : 0);
             const double content_width = std::max(right - left - pad_left - pad_right, 0.0);
             laid_cell.content = LayOutBlocks(cell.blocks, content_width, context, depth);
             laid_cell.rect = QRectF(left, 0, right - left, 0);

@@ -1,6 +1,7 @@
 #include "render/page_boxes.h"
 
 #include <QTextLayout>
+#include <algorithm>
 
 namespace qb6::render {
 
@@ -51,6 +52,107 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
         page.pictures.push_back({QRectF(x, baseline - picture.size.height(), picture.size.width(),
                                         picture.size.height()),
                                  picture.picture});
+    }
+}
+
+namespace {
+
+// The bottom of the last line or row of `blocks` that ends at or above `limit` (stack
+// coordinates), not above `from`.
+double CutAt(const LaidBlocks& blocks, double from, double limit) {
+    double cut = from;
+    for (const StackEntry& entry : blocks.entries) {
+        if (entry.paragraph) {
+            const LaidParagraph& p = *entry.paragraph;
+            const double origin = entry.top + p.border_top;
+            for (const ParagraphLine& line : p.lines) {
+                const double bottom = origin + line.top + line.height;
+                if (bottom > limit + 0.5) return cut;
+                cut = std::max(cut, bottom);
+            }
+            continue;
+        }
+        double y = entry.top;
+        for (const LaidRow& row : entry.table->rows) {
+            y += row.height;
+            if (y > limit + 0.5) return cut;
+            cut = std::max(cut, y);
+        }
+    }
+    return cut;
+}
+
+// Adds the lines and rows of `blocks` that lie within [from, to) (stack coordinates), shifted
+// up by `from`.
+void PlaceBlocksBetween(const LaidBlocks& blocks, QPointF origin, double from, double to,
+                        Page& page) {
+    for (const StackEntry& entry : blocks.entries) {
+        if (entry.paragraph) {
+            const LaidParagraph& p = *entry.paragraph;
+            const double top = entry.top + p.border_top;
+            int first = -1;
+            int last = -1;
+            for (int k = 0; k < static_cast<int>(p.lines.size()); ++k) {
+                const ParagraphLine& line = p.lines[static_cast<size_t>(k)];
+                if (top + line.top + 0.5 < from || top + line.top + line.height > to + 0.5) {
+                    continue;
+                }
+                if (first < 0) first = k;
+                last = k + 1;
+            }
+            if (first >= 0) PlaceLines(p, origin + QPointF(0, top - from), first, last, page);
+            continue;
+        }
+        double y = entry.top;
+        for (const LaidRow& row : entry.table->rows) {
+            if (y + 0.5 >= from && y + row.height <= to + 0.5) {
+                PlaceRow(row, origin + QPointF(0, y - from), page);
+            }
+            y += row.height;
+        }
+    }
+}
+
+}  // namespace
+
+bool Splittable(const LaidRow& row) {
+    return std::all_of(row.cells.begin(), row.cells.end(),
+                       [](const LaidCell& cell) { return cell.row_span == 1; });
+}
+
+RowSlice SliceRow(const LaidRow& row, const std::vector<double>& from, double room) {
+    RowSlice slice;
+    slice.from = from;
+    slice.from.resize(row.cells.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+        const LaidCell& cell = row.cells[i];
+        const double inset_top = cell.content_origin.y();
+        const double limit = slice.from[i] + room - inset_top - cell.inset_bottom;
+        const double cut = CutAt(cell.content, slice.from[i], limit);
+        slice.to.push_back(cut);
+        if (cut > slice.from[i]) any = true;
+        slice.height = std::max(slice.height, cut - slice.from[i] + inset_top + cell.inset_bottom);
+    }
+    if (!any) slice.height = 0;
+    return slice;
+}
+
+void PlaceRowSlice(const LaidRow& row, const RowSlice& slice, QPointF origin, Page& page) {
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+        const LaidCell& cell = row.cells[i];
+        QRectF rect = cell.rect.translated(origin);
+        rect.setHeight(slice.height);
+        if (cell.shading) page.fills.push_back({rect, *cell.shading});
+        PlaceBlocksBetween(cell.content, origin + cell.content_origin, slice.from[i], slice.to[i],
+                           page);
+        const auto& b = cell.borders;
+        if (b.top.Present()) page.rules.push_back({rect.topLeft(), rect.topRight(), b.top});
+        if (b.bottom.Present()) {
+            page.rules.push_back({rect.bottomLeft(), rect.bottomRight(), b.bottom});
+        }
+        if (b.left.Present()) page.rules.push_back({rect.topLeft(), rect.bottomLeft(), b.left});
+        if (b.right.Present()) page.rules.push_back({rect.topRight(), rect.bottomRight(), b.right});
     }
 }
 

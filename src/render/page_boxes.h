@@ -68,4 +68,19 @@ void PlaceRow(const LaidRow& row, QPointF origin, Page& page);
 // Adds every entry of `blocks` with the stack's top left at `origin`.
 void PlaceBlocks(const LaidBlocks& blocks, QPointF origin, Page& page);
 
+// A row split over pages: each cell shows its content from `from[i]` (content coordinates of
+// cell i) on; the slice is `height` high. A cell's content is cut below its last line (or
+// nested row) that ends at or above `from[i] + room`.
+struct RowSlice {
+    std::vector<double> from;
+    std::vector<double> to;
+    double height = 0;
+};
+// The part of `row` that fits into `room` below the start of `from` (a first part when `from`
+// is empty); its height is 0 when not even one line fits.
+RowSlice SliceRow(const LaidRow& row, const std::vector<double>& from, double room);
+// Whether `row` can be split at all (no cell merged over rows).
+bool Splittable(const LaidRow& row);
+void PlaceRowSlice(const LaidRow& row, const RowSlice& slice, QPointF origin, Page& page);
+
 }  // namespace qb6::render

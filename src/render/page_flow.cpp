@@ -419,21 +419,55 @@ class Flow {
         while (headers < table.rows.size() && table.rows[headers].header) {
             ++headers;
         }
+        const auto next_page = [&](size_t r) {
+            StartPage(false, false);
+            if (full_ || r < headers) return;
+            for (size_t h = 0; h < headers; ++h) {
+                PlaceRow(table.rows[h], QPointF(page().body.left(), y_), page());
+                y_ += table.rows[h].height;
+            }
+        };
         for (size_t r = 0; r < table.rows.size() && !full_; ++r) {
             const LaidRow& row = table.rows[r];
-            if (y_ + row.height > Bottom() && !at_top_) {
-                StartPage(false, false);
-                if (full_) return;
-                if (r >= headers) {
-                    for (size_t h = 0; h < headers; ++h) {
-                        PlaceRow(table.rows[h], QPointF(page().body.left(), y_), page());
-                        y_ += table.rows[h].height;
-                    }
-                }
+            if (y_ + row.height <= Bottom() || (at_top_ && !Splittable(row))) {
+                PlaceRow(row, QPointF(page().body.left(), y_), page());
+                y_ += row.height;
+                at_top_ = false;
+                continue;
             }
-            PlaceRow(row, QPointF(page().body.left(), y_), page());
-            y_ += row.height;
-            at_top_ = false;
+            if (!at_top_ && (!Splittable(row) || row.keep_together)) {
+                next_page(r);
+                --r;  // the row again, at the top of the new page
+                continue;
+            }
+            FlowSplitRow(row, r, next_page);
+        }
+    }
+
+    // A row that does not fit breaks over pages between the lines of its cells.
+    template <typename NextPage>
+    void FlowSplitRow(const LaidRow& row, size_t r, const NextPage& next_page) {
+        std::vector<double> from;
+        bool first = true;
+        while (!full_) {
+            RowSlice slice = SliceRow(row, from, Bottom() - y_);
+            bool done = true;
+            for (size_t i = 0; i < slice.to.size(); ++i) {
+                if (slice.to[i] + 0.5 < row.cells[i].content.height) done = false;
+            }
+            if (done && first) slice.height = std::max(slice.height, row.height);
+            if (slice.height > 0) {
+                PlaceRowSlice(row, slice, QPointF(page().body.left(), y_), page());
+                y_ += slice.height;
+                at_top_ = false;
+                first = false;
+                from = slice.to;
+            } else if (at_top_) {
+                // Not even one line fits on an empty page: give up on the rest of the row.
+                return;
+            }
+            if (done) return;
+            next_page(r + 1);
         }
     }
 

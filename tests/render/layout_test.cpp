@@ -355,6 +355,30 @@ TEST(PageLayout, HeaderRowsRepeatOnEveryPage) {
     }
 }
 
+TEST(PageLayout, RowsBreakBetweenTheLinesOfTheirCells) {
+    doc::Row tall = Row({{3000, "Zeile 1"}, {6000, "rechts"}});
+    auto& cell = tall.cells[0].blocks;
+    for (int i = 2; i <= 80; ++i) {
+        cell.push_back(Block(Line("Zeile " + std::to_string(i))));
+    }
+    doc::Row kept = Row({{3000, "zusammen 1"}, {6000, ""}});
+    for (int i = 2; i <= 30; ++i) {
+        kept.cells[0].blocks.push_back(Block(Line("zusammen " + std::to_string(i))));
+    }
+    kept.format.keep_together = true;
+    PageLayout layout(DocumentOf({TableOf({tall, kept})}), false);
+    ASSERT_EQ(layout.PageCount(), 3);
+    const int per_page = static_cast<int>((13958 - 2 * 10) / ArialLine());
+    for (int i = 1; i <= 80; ++i) {
+        const Found found = FindText(layout, QString("Zeile %1").arg(i));
+        EXPECT_EQ(found.page, i <= per_page ? 0 : 1) << i;
+    }
+    EXPECT_EQ(FindText(layout, "rechts").page, 0);
+    // The row kept together starts on a page of its own rather than break.
+    EXPECT_EQ(FindText(layout, "zusammen 1").page, 2);
+    EXPECT_EQ(FindText(layout, "zusammen 30").page, 2);
+}
+
 TEST(PageLayout, HeaderIsPaintedOnEveryPage) {
     doc::Document document = DocumentOf(Paragraphs(120));
     document.parts.push_back(HeaderPart("KOPFZEILE KOPFZEILE", doc::PageRange::kAllPages));
