@@ -10,9 +10,10 @@ namespace qb6::render {
 
 namespace {
 
-// Space between the body and the footnotes' separator, and the separator's length as a share
-// of the text width, as LibreOffice draws them.
+// Space between the body and the footnotes' separator, between the separator and the notes,
+// and the separator's length as a share of the text width, as LibreOffice draws them.
 constexpr double kNoteSeparatorGap = 114;
+constexpr double kNoteSeparatorSpacing = 57;
 constexpr double kNoteSeparatorShare = 0.25;
 constexpr doc::Twips kNoteSeparatorWidth = 10;
 
@@ -221,7 +222,7 @@ class Flow {
         p.rules.push_back({QPointF(p.body.left(), y),
                            QPointF(p.body.left() + p.body.width() * kNoteSeparatorShare, y),
                            separator});
-        y += kNoteSeparatorGap;
+        y += kNoteSeparatorSpacing;
         for (const LaidBlocks* note : notes_) {
             PlaceBlocks(*note, QPointF(p.body.left(), y), p);
             y += note->height;
@@ -369,7 +370,9 @@ class Flow {
                 std::vector<const LaidBlocks*> these;
                 double more = NotesOfLine(p, j, these);
                 // The separator above the first note of the page.
-                if (more > 0 && notes_.empty() && notes == 0) more += 2 * kNoteSeparatorGap;
+                if (more > 0 && notes_.empty() && notes == 0) {
+                    more += kNoteSeparatorGap + kNoteSeparatorSpacing;
+                }
                 const double bottom = Bottom() - notes - more;
                 if (start + p.LinesHeight(i, j + 1) > bottom && !(j == i && at_top_)) break;
                 notes += more;

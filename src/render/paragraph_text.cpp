@@ -26,8 +26,13 @@ class Builder {
             Append(QString::fromStdString(paragraph_.format.list_text) + QChar('\t'),
                    paragraph_.format.list_format, false);
         }
-        for (const doc::Inline& item : paragraph_.inlines) {
-            AddInline(item);
+        for (size_t i = 0; i < paragraph_.inlines.size(); ++i) {
+            const doc::Inline& item = paragraph_.inlines[i];
+            if (item.kind == doc::InlineKind::kNoteNumber) {
+                AddNoteNumber(item, i);
+            } else {
+                AddInline(item);
+            }
         }
         out_.shown_of_model.push_back(static_cast<int>(out_.text.size()));
         return std::move(out_);
@@ -114,6 +119,20 @@ class Builder {
             i = end;
         }
         Append(shown, format, true);
+    }
+
+    // The note's own number stands on the line in the note text's format, as LibreOffice
+    // numbers notes.
+    void AddNoteNumber(const doc::Inline& item, size_t index) {
+        doc::CharFormat format = item.format;
+        for (size_t i = index + 1; i < paragraph_.inlines.size(); ++i) {
+            if (paragraph_.inlines[i].kind == doc::InlineKind::kText) {
+                format = paragraph_.inlines[i].format;
+                break;
+            }
+        }
+        format.vertical = doc::VerticalPosition::kBaseline;
+        Append(QString::number(context_.note_number), format, true);
     }
 
     bool Hyphenating() const {
@@ -213,7 +232,6 @@ class Builder {
                 break;
             }
             case doc::InlineKind::kNoteNumber:
-                Append(QString::number(context_.note_number), item.format, true);
                 break;
         }
     }
