@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/task_dialog.h"
 #include "base/product_info.h"
 #include "render/fonts.h"
+#include "render/hyphenation.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(qb6::app::ProgramIcon());
     InstallGermanTranslations(app);
     qb6::render::InstallFontSubstitutions();
+    // Loading the hyphenation patterns takes seconds: start it now, so that the first report
+    // that asks for hyphenation does not wait for it.
+    QThreadPool::globalInstance()->start([] { qb6::render::Hyphenator::German(); });
 
     auto* splash = new qb6::app::TKVSplashFRM(QApplication::applicationDisplayName());
     splash->ShowNow();
