@@ -7,6 +7,7 @@
 #include <set>
 
 #include "render/char_formats.h"
+#include "render/hyphenation.h"
 #include "render/page_layout.h"
 #include "render/page_view.h"
 #include "render_fixture.h"
@@ -169,6 +170,23 @@ TEST(PageLayout, KeepsAndWidows) {
         blocks.push_back(Block(Line("Danach")));
         PageLayout layout(DocumentOf(blocks), false);
         EXPECT_EQ(FindText(layout, c.probe).page, c.expected_page) << c.what;
+    }
+}
+
+TEST(PageLayout, HyphenatesWhereTheDocumentAsks) {
+    if (Hyphenator::German() == nullptr) GTEST_SKIP() << "no German hyphenation patterns";
+    for (const bool asked : {false, true}) {
+        doc::Paragraph paragraph = Line("Leistungsbeurteilung Leistungsbeurteilung");
+        paragraph.format.right_indent = 11906 - 2 * 1440 - 3200;  // about 1.3 words wide
+        doc::Document document = DocumentOf({Block(paragraph)});
+        document.auto_hyphenation = asked;
+        PageLayout layout(document, false);
+        const LaidParagraph& p = *layout.PageAt(0).lines.at(0).paragraph;
+        ASSERT_EQ(p.lines.size(), 2u);
+        // Hyphenated, the first line takes the first word and a part of the second.
+        QString first = p.text.text.mid(p.lines[0].start, p.lines[0].length);
+        EXPECT_EQ(first.remove(QChar(0x00AD)).startsWith("Leistungsbeurteilung Leis"), asked)
+            << first.toStdString();
     }
 }
 

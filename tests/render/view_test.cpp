@@ -186,7 +186,7 @@ TEST(PageOutput, PdfHoldsEveryPageOfEveryDocument) {
     if (pdfinfo.isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     std::vector<doc::Block> long_text;
     for (int i = 0; i < 60; ++i)
-        long_text.push_back(Block(Para({Text("Zeile")})));
+        long_text.push_back(Block(Para({Text("Zeile " + std::to_string(i + 1))})));
     PageView two_pages;
     two_pages.SetDocument(DocumentOf(long_text));
     ASSERT_EQ(two_pages.PageCount(), 2);
@@ -204,6 +204,29 @@ TEST(PageOutput, PdfHoldsEveryPageOfEveryDocument) {
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Zeugnis\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")))
         << info.toStdString();
+
+    // Each page's text holds only that page's lines: none of the next page clipped in.
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (!pdftotext.isEmpty()) {
+        const auto page_text = [&](int page) {
+            QProcess text;
+            const QString number = QString::number(page);
+            text.start(pdftotext, {"-f", number, "-l", number, path, "-"});
+            EXPECT_TRUE(text.waitForFinished(20000));
+            return QString::fromUtf8(text.readAllStandardOutput());
+        };
+        int split = 0;  // the last line on the first page
+        for (int i = 1; i <= 60; ++i) {
+            if (FindText(two_pages.Layout(), QString("Zeile %1").arg(i)).page == 0) split = i;
+        }
+        ASSERT_GT(split, 0);
+        const QString first = page_text(1);
+        const QString second = page_text(2);
+        EXPECT_TRUE(first.contains(QString("Zeile %1\n").arg(split)));
+        EXPECT_FALSE(first.contains(QString("Zeile %1\n").arg(split + 1)));
+        EXPECT_TRUE(second.startsWith(QString("Zeile %1\n").arg(split + 1)));
+        EXPECT_FALSE(second.contains(QString("Zeile %1\n").arg(split)));
+    }
 
     EXPECT_FALSE(WritePdf({&one_page}, folder.filePath("fehlt/zeugnis.pdf")));
 }
