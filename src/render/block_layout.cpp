@@ -147,15 +147,23 @@ LaidBlocks LayOutBlocks(const std::vector<doc::Block>& blocks, double width, Lay
     LaidBlocks out;
     double y = 0;
     const LaidParagraph* previous = nullptr;
+    LaidParagraph* previous_laid = nullptr;
     auto add_paragraph = [&](const doc::Paragraph& paragraph) {
         StackEntry entry;
         entry.paragraph = LayOutBodyParagraph(paragraph, width, context);
-        const LaidParagraph& p = *entry.paragraph;
-        y += previous != nullptr ? SpacingBetween(*previous, p) : p.space_before;
+        LaidParagraph& p = *entry.paragraph;
+        const double spacing = previous != nullptr ? SpacingBetween(*previous, p) : p.space_before;
+        if (previous_laid != nullptr) {
+            const double given_up = JoinBorderBoxes(*previous_laid, p, spacing);
+            out.entries.back().height -= given_up;
+            y -= given_up;
+        }
+        y += spacing;
         entry.top = y;
         entry.height = p.LinesHeight(0, static_cast<int>(p.lines.size()));
         y += entry.height;
         previous = entry.paragraph.get();
+        previous_laid = entry.paragraph.get();
         out.entries.push_back(std::move(entry));
     };
     for (const auto& block : blocks) {
@@ -174,6 +182,7 @@ LaidBlocks LayOutBlocks(const std::vector<doc::Block>& blocks, double width, Lay
         }
         if (previous != nullptr) y += previous->space_after;
         previous = nullptr;
+        previous_laid = nullptr;
         StackEntry entry;
         entry.table = LayOutTable(table, width, context, depth + 1);
         entry.top = y;

@@ -21,8 +21,10 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
     const double top =
         origin.y() + paragraph.lines[first].top - (first == 0 ? paragraph.border_top : 0);
     const auto& end_line = paragraph.lines[last - 1];
-    const double bottom =
-        origin.y() + end_line.top + end_line.height + (last == count ? paragraph.border_bottom : 0);
+    const bool ends = last == count;
+    const double bottom = origin.y() + end_line.top + end_line.height +
+                          (ends ? paragraph.border_bottom : 0) +
+                          (ends && paragraph.joined_below ? paragraph.gap_below : 0);
     const double left = origin.x() + f.left_indent;
     const double right = origin.x() + paragraph.width - f.right_indent;
     if (f.shading)
@@ -32,8 +34,10 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
     const double half_bottom = BorderLineWidth(b.bottom) / 2;
     const double half_left = BorderLineWidth(b.left) / 2;
     const double half_right = BorderLineWidth(b.right) / 2;
-    if (first == 0) AddRule(page, {left, top + half_top}, {right, top + half_top}, b.top);
-    if (last == count) {
+    if (first == 0 && !paragraph.joined_above) {
+        AddRule(page, {left, top + half_top}, {right, top + half_top}, b.top);
+    }
+    if (ends && !paragraph.joined_below) {
         AddRule(page, {left, bottom - half_bottom}, {right, bottom - half_bottom}, b.bottom);
     }
     AddRule(page, {left + half_left, top}, {left + half_left, bottom}, b.left);

@@ -150,6 +150,11 @@ class Flow {
                 entry.laid.table =
                     LayOutTable(std::get<doc::Table>(block.content), width, context_, 1);
             }
+            if (entry.laid.paragraph && !entries_.empty() && entries_.back().laid.paragraph) {
+                LaidParagraph& above = *entries_.back().laid.paragraph;
+                JoinBorderBoxes(above, *entry.laid.paragraph,
+                                SpacingBetween(above, *entry.laid.paragraph));
+            }
             entries_.push_back(std::move(entry));
         }
         context_.in_body = false;

@@ -159,6 +159,25 @@ double BorderRoom(const doc::Border& border) {
     return BorderLineWidth(border) + std::max<double>(border.spacing, 0);
 }
 
+double JoinBorderBoxes(LaidParagraph& above, LaidParagraph& below, double spacing) {
+    const auto& a = above.source->format;
+    const auto& b = below.source->format;
+    const auto& borders = a.borders;
+    const bool bordered = borders.top.Present() || borders.bottom.Present() ||
+                          borders.left.Present() || borders.right.Present();
+    if (!bordered || !(borders == b.borders) || a.left_indent != b.left_indent ||
+        a.right_indent != b.right_indent) {
+        return 0;
+    }
+    const double given_up = above.border_bottom;
+    above.joined_below = true;
+    above.border_bottom = 0;
+    above.gap_below = spacing;
+    below.joined_above = true;
+    below.border_top = 0;
+    return given_up;
+}
+
 double LaidParagraph::LinesHeight(int first, int last) const {
     first = std::clamp(first, 0, static_cast<int>(lines.size()));
     last = std::clamp(last, first, static_cast<int>(lines.size()));

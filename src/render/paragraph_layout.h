@@ -47,6 +47,11 @@ struct LaidParagraph {
     double border_bottom = 0;
     double lines_height = 0;
     int body_start = -1;  // body position of the paragraph's first place; -1: not in the body
+    // Neighbouring paragraphs with the same borders share one box: no border between them, the
+    // sides and the shading run through the spacing between them (`gap_below`).
+    bool joined_above = false;
+    bool joined_below = false;
+    double gap_below = 0;
 
     // Height of lines [first, last) with the borders, without spacing.
     double LinesHeight(int first, int last) const;
@@ -56,6 +61,10 @@ struct LaidParagraph {
 // result.
 std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, double width,
                                                LayoutContext& context);
+
+// Joins `below` to the box of `above` when both have the same borders and indents; returns the
+// room that `above` gave up at its bottom (0 when not joined).
+double JoinBorderBoxes(LaidParagraph& above, LaidParagraph& below, double spacing);
 
 // Room a border takes beside the text: its line and its spacing.
 double BorderRoom(const doc::Border& border);

@@ -121,17 +121,21 @@ class Builder {
         Append(shown, format, true);
     }
 
-    // The note's own number stands on the line in the note text's format, as LibreOffice
-    // numbers notes.
+    // A note number written before the note's first paragraph reset its format (as LibreOffice
+    // writes it) carries the format of the reference in the text: it takes the note text's
+    // format, on the line, as LibreOffice shows it. One written within the text (as Word writes
+    // it) keeps its own format.
     void AddNoteNumber(const doc::Inline& item, size_t index) {
         doc::CharFormat format = item.format;
         for (size_t i = index + 1; i < paragraph_.inlines.size(); ++i) {
-            if (paragraph_.inlines[i].kind == doc::InlineKind::kText) {
-                format = paragraph_.inlines[i].format;
-                break;
+            const doc::Inline& next = paragraph_.inlines[i];
+            if (next.kind != doc::InlineKind::kText && next.kind != doc::InlineKind::kTab) continue;
+            if (next.format.size_half_points != format.size_half_points) {
+                format = next.format;
+                format.vertical = doc::VerticalPosition::kBaseline;
             }
+            break;
         }
-        format.vertical = doc::VerticalPosition::kBaseline;
         Append(QString::number(context_.note_number), format, true);
     }
 

@@ -107,6 +107,34 @@ TEST(PageLayout, EmptyParagraphTakesItsMarksHeight) {
                 ArialLine() + big.ascent + big.descent, 1);
 }
 
+TEST(PageLayout, NeighboursWithTheSameBordersShareOneBox) {
+    doc::Border single;
+    single.style = doc::BorderStyle::kSingle;
+    std::vector<doc::Block> blocks;
+    for (const char* text : {"erste", "zweite", "dritte"}) {
+        doc::Paragraph paragraph = Line(text);
+        paragraph.format.borders = {single, single, single, single};
+        paragraph.format.space_after = 120;
+        blocks.push_back(Block(paragraph));
+    }
+    PageLayout layout(DocumentOf(blocks), false);
+    int across = 0;
+    double top = 1e9;
+    double bottom = 0;
+    for (const PlacedRule& rule : layout.PageAt(0).rules) {
+        if (rule.from.y() == rule.to.y()) {
+            ++across;
+        } else {
+            top = std::min({top, rule.from.y(), rule.to.y()});
+            bottom = std::max({bottom, rule.from.y(), rule.to.y()});
+        }
+    }
+    EXPECT_EQ(across, 2);  // above the first and below the last paragraph only
+    // The sides run without a gap from the box's top to its bottom.
+    EXPECT_NEAR(top, 1440, 1);
+    EXPECT_GT(bottom, FindText(layout, "dritte").rect.bottom());
+}
+
 TEST(PageLayout, PageBreaksAndSpaceBeforeAtThePageTop) {
     doc::Paragraph before = Line("Seite eins");
     doc::Inline page_break;
