@@ -33,7 +33,8 @@ TEST(RtfLayoutFields, LetterSpacing) {
         {R"(\expndtw40{\expndtw0 y}x)", 40},
     };
     for (const auto& c : cases) {
-        const Paragraph& paragraph = FirstParagraph(ReadSnippet(c.rtf));
+        const Document document = ReadSnippet(c.rtf);
+        const Paragraph& paragraph = FirstParagraph(document);
         EXPECT_EQ(paragraph.inlines.back().format.letter_spacing, c.spacing) << c.rtf;
     }
 }
@@ -56,7 +57,8 @@ TEST(RtfLayoutFields, ParagraphFlagsAndDocumentSettings) {
         {R"(\pard\s3\contextualspace x\par\pard y)", false, true, true, 3},
     };
     for (const auto& c : cases) {
-        const ParagraphFormat& f = FirstParagraph(ReadSnippet(c.rtf)).format;
+        const Document document = ReadSnippet(c.rtf);
+        const ParagraphFormat& f = FirstParagraph(document).format;
         EXPECT_EQ(f.widow_control, c.widow_control) << c.rtf;
         EXPECT_EQ(f.hyphenate, c.hyphenate) << c.rtf;
         EXPECT_EQ(f.contextual_spacing, c.contextual_spacing) << c.rtf;
