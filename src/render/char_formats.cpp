@@ -16,25 +16,6 @@ constexpr const char* kFallbackFont = "Times New Roman";
 constexpr double kSuperscriptRise = 1.0 / 3.0;
 constexpr double kSubscriptDrop = 1.0 / 9.0;
 
-QTextCharFormat::UnderlineStyle ToUnderline(doc::Underline underline) {
-    switch (underline) {
-        case doc::Underline::kNone:
-            return QTextCharFormat::NoUnderline;
-        case doc::Underline::kDotted:
-            return QTextCharFormat::DotLine;
-        case doc::Underline::kDash:
-            return QTextCharFormat::DashUnderline;
-        case doc::Underline::kDashDot:
-            return QTextCharFormat::DashDotLine;
-        case doc::Underline::kDashDotDot:
-            return QTextCharFormat::DashDotDotLine;
-        case doc::Underline::kWave:
-            return QTextCharFormat::WaveUnderline;
-        default:
-            return QTextCharFormat::SingleUnderline;
-    }
-}
-
 std::string KeyOf(const doc::CharFormat& f) {
     std::string key = f.font;
     key += '\x1f';
@@ -59,6 +40,25 @@ std::string KeyOf(const doc::CharFormat& f) {
 }
 
 }  // namespace
+
+QTextCharFormat::UnderlineStyle UnderlineStyleOf(doc::Underline underline) {
+    switch (underline) {
+        case doc::Underline::kNone:
+            return QTextCharFormat::NoUnderline;
+        case doc::Underline::kDotted:
+            return QTextCharFormat::DotLine;
+        case doc::Underline::kDash:
+            return QTextCharFormat::DashUnderline;
+        case doc::Underline::kDashDot:
+            return QTextCharFormat::DashDotLine;
+        case doc::Underline::kDashDotDot:
+            return QTextCharFormat::DashDotDotLine;
+        case doc::Underline::kWave:
+            return QTextCharFormat::WaveUnderline;
+        default:
+            return QTextCharFormat::SingleUnderline;
+    }
+}
 
 int FontPixelSize(int size_half_points) {
     return 10 * std::clamp(size_half_points > 0 ? size_half_points : 24, 2, 3276);
@@ -102,7 +102,7 @@ CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
     Converted out;
     out.font = font;
     out.format.setFont(font);
-    out.format.setUnderlineStyle(ToUnderline(f.underline));
+    out.format.setUnderlineStyle(UnderlineStyleOf(f.underline));
     out.format.setForeground(f.color ? QColor(f.color->red, f.color->green, f.color->blue)
                                      : QColor(Qt::black));
     if (f.vertical == doc::VerticalPosition::kSuperscript) {

@@ -42,6 +42,9 @@ class CharFormats {
     std::unordered_map<std::string, Converted> cache_;
 };
 
+// The Qt line style of an underline.
+QTextCharFormat::UnderlineStyle UnderlineStyleOf(doc::Underline underline);
+
 // Twips per font pixel: 1. A font of `half_points` half points is 10 × half_points twips tall.
 int FontPixelSize(int size_half_points);
 

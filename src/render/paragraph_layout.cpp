@@ -29,22 +29,7 @@ QList<QTextOption::Tab> TabStops(const doc::ParagraphFormat& f, double first_lin
             }
             hanging_stop = false;
         }
-        QTextOption::Tab qt_tab(tab.position, QTextOption::LeftTab);
-        switch (tab.kind) {
-            case doc::TabKind::kCenter:
-                qt_tab.type = QTextOption::CenterTab;
-                break;
-            case doc::TabKind::kRight:
-                qt_tab.type = QTextOption::RightTab;
-                break;
-            case doc::TabKind::kDecimal:
-                qt_tab.type = QTextOption::DelimiterTab;
-                qt_tab.delimiter = QChar(',');
-                break;
-            default:
-                break;
-        }
-        tabs.append(qt_tab);
+        tabs.append(QtTab(tab, tab.position));
     }
     if (hanging_stop && f.left_indent > first_line_start) {
         tabs.append(QTextOption::Tab(f.left_indent, QTextOption::LeftTab));
@@ -144,6 +129,25 @@ void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f) {
 }
 
 }  // namespace
+
+QTextOption::Tab QtTab(const doc::TabStop& tab, double position) {
+    QTextOption::Tab qt_tab(position, QTextOption::LeftTab);
+    switch (tab.kind) {
+        case doc::TabKind::kCenter:
+            qt_tab.type = QTextOption::CenterTab;
+            break;
+        case doc::TabKind::kRight:
+            qt_tab.type = QTextOption::RightTab;
+            break;
+        case doc::TabKind::kDecimal:
+            qt_tab.type = QTextOption::DelimiterTab;
+            qt_tab.delimiter = QChar(',');
+            break;
+        default:
+            break;
+    }
+    return qt_tab;
+}
 
 double BorderLineWidth(const doc::Border& border) {
     if (!border.Present()) return 0;

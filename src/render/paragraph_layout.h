@@ -5,6 +5,7 @@
 // from the top of the paragraph's first line (below its spacing and top border).
 
 #include <QTextLayout>
+#include <QTextOption>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,9 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
 // Joins `below` to the box of `above` when both have the same borders and indents; returns the
 // room that `above` gave up at its bottom (0 when not joined).
 double JoinBorderBoxes(LaidParagraph& above, LaidParagraph& below, double spacing);
+
+// A tab stop of the document as Qt's, at `position` in the layout's units.
+QTextOption::Tab QtTab(const doc::TabStop& tab, double position);
 
 // Room a border takes beside the text: its line and its spacing.
 double BorderRoom(const doc::Border& border);

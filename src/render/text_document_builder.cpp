@@ -12,7 +12,9 @@
 #include <map>
 #include <optional>
 
+#include "render/char_formats.h"
 #include "render/fonts.h"
+#include "render/paragraph_layout.h"
 #include "render/picture_image.h"
 #include "render/units.h"
 
@@ -29,25 +31,6 @@ constexpr double kLargestExtensionTwips = 2880;
 
 QColor ToQColor(const doc::Color& c) {
     return QColor(c.red, c.green, c.blue);
-}
-
-QTextCharFormat::UnderlineStyle ToUnderline(doc::Underline underline) {
-    switch (underline) {
-        case doc::Underline::kNone:
-            return QTextCharFormat::NoUnderline;
-        case doc::Underline::kDotted:
-            return QTextCharFormat::DotLine;
-        case doc::Underline::kDash:
-            return QTextCharFormat::DashUnderline;
-        case doc::Underline::kDashDot:
-            return QTextCharFormat::DashDotLine;
-        case doc::Underline::kDashDotDot:
-            return QTextCharFormat::DashDotDotLine;
-        case doc::Underline::kWave:
-            return QTextCharFormat::WaveUnderline;
-        default:
-            return QTextCharFormat::SingleUnderline;
-    }
 }
 
 QTextFrameFormat::BorderStyle ToBorderStyle(doc::BorderStyle style) {
@@ -205,7 +188,7 @@ class Builder {
         format.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(f.italic);
         format.setFontStrikeOut(f.strike || f.double_strike);
-        format.setUnderlineStyle(ToUnderline(f.underline));
+        format.setUnderlineStyle(UnderlineStyleOf(f.underline));
         if (f.caps) {
             format.setFontCapitalization(QFont::AllUppercase);
         } else if (f.small_caps) {
@@ -281,22 +264,7 @@ class Builder {
                     QTextOption::Tab(CssPixels(f.left_indent - line_start), QTextOption::LeftTab));
                 hanging_stop_needed = false;
             }
-            QTextOption::Tab qt_tab(CssPixels(tab.position - line_start), QTextOption::LeftTab);
-            switch (tab.kind) {
-                case doc::TabKind::kCenter:
-                    qt_tab.type = QTextOption::CenterTab;
-                    break;
-                case doc::TabKind::kRight:
-                    qt_tab.type = QTextOption::RightTab;
-                    break;
-                case doc::TabKind::kDecimal:
-                    qt_tab.type = QTextOption::DelimiterTab;
-                    qt_tab.delimiter = QChar(',');
-                    break;
-                default:
-                    break;
-            }
-            tabs.append(qt_tab);
+            tabs.append(QtTab(tab, CssPixels(tab.position - line_start)));
             if (tab.leader != doc::TabLeader::kNone) leader_tabs.push_back(tab);
         }
         if (hanging_stop_needed) {
