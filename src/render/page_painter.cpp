@@ -72,14 +72,19 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     const double advance = QFontMetricsF(font).horizontalAdvance(symbol);
     if (advance <= 0) return;
-    const int count = static_cast<int>((to - from) / advance);
+    // Lines of symbols (underscores, hyphens, equals) run through the whole gap; dots start at
+    // the gap and are as many as fit on a grid of their width from the page's edge, as
+    // LibreOffice fills leaders.
+    const bool dots = symbol == QChar('.') || symbol == QChar(0x00B7);
+    const double first = from;
+    const int count = dots ? static_cast<int>(std::floor(to / advance) - std::ceil(from / advance))
+                           : static_cast<int>(std::ceil((to - from) / advance));
     if (count <= 0) return;
     painter.setFont(font);
     painter.setPen(leader.color);
-    // The symbols fill the tab's gap from end to end, as word processors draw leaders.
-    const double step = (to - from) / count;
+    const double step = dots ? advance : (to - from) / count;
     for (int i = 0; i < count; ++i) {
-        painter.drawText(QPointF(from + i * step, y), QString(symbol));
+        painter.drawText(QPointF(first + i * step, y), QString(symbol));
     }
 }
 
