@@ -69,14 +69,25 @@ CharFormats::CharFormats(const doc::CharFormat& default_format)
     InstallFontSubstitutions();
 }
 
+std::unordered_map<std::string, CharFormats::Converted>& CharFormats::Cache() {
+    thread_local std::unordered_map<std::string, Converted> cache;
+    return cache;
+}
+
 const CharFormats::Converted& CharFormats::Entry(const doc::CharFormat& format) {
-    std::string key = KeyOf(format);
-    auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(std::move(key), Convert(format)).first;
+    std::string key = default_font_;
+    key += '\x1e';
+    key += KeyOf(format);
+    auto& cache = Cache();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kMostCachedFormats) cache.clear();
+        it = cache.emplace(std::move(key), Convert(format)).first;
+    }
     return it->second;
 }
 
-const QTextCharFormat& CharFormats::Of(const doc::CharFormat& format) {
+QTextCharFormat CharFormats::Of(const doc::CharFormat& format) {
     return Entry(format).format;
 }
 

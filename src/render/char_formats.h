@@ -24,10 +24,9 @@ class CharFormats {
     explicit CharFormats(const doc::CharFormat& default_format);
 
     // The Qt format of `format`: font, size, emphasis, lines, colours, letter spacing.
-    const QTextCharFormat& Of(const doc::CharFormat& format);
+    QTextCharFormat Of(const doc::CharFormat& format);
     // The extent of a line of text in `format` (superscript and subscript shift included).
     FontExtent ExtentOf(const doc::CharFormat& format);
-    const QFont& FontOf(const doc::CharFormat& format) { return Entry(format).font; }
 
   private:
     struct Converted {
@@ -39,7 +38,10 @@ class CharFormats {
     Converted Convert(const doc::CharFormat& format) const;
 
     std::string default_font_;
-    std::unordered_map<std::string, Converted> cache_;
+    // Shared by every layout of the thread: each report of a class uses the same few formats,
+    // and finding a font is costly. Bounded: past kMostCachedFormats it starts afresh.
+    static constexpr size_t kMostCachedFormats = 4096;
+    static std::unordered_map<std::string, Converted>& Cache();
 };
 
 // The Qt line style of an underline.
