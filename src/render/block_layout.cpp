@@ -287,6 +287,7 @@ std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
         const double asked = std::abs(static_cast<double>(row.format.height));
         if (row.format.height_exact && asked > 0) {
             out.height = asked;
+            out.exact = true;
         } else {
             out.height = std::max(content_height, asked);
         }

@@ -45,6 +45,7 @@ struct LaidRow {
     std::vector<LaidCell> cells;
     bool header = false;
     bool keep_together = false;
+    bool exact = false;  // of an exact height: the cells' text is cut at their edges
 };
 
 struct LaidTable {

@@ -43,7 +43,7 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
     AddRule(page, {left + half_left, top}, {left + half_left, bottom}, b.left);
     AddRule(page, {right - half_right, top}, {right - half_right, bottom}, b.right);
 
-    page.lines.push_back({&paragraph, origin, first, last, paragraph.body_start >= 0});
+    page.lines.push_back({&paragraph, origin, first, last, paragraph.body_start >= 0, QRectF()});
     const int shown_from = paragraph.lines[first].start;
     const int shown_to = end_line.start + end_line.length;
     for (const auto& picture : paragraph.text.pictures) {
@@ -167,7 +167,12 @@ void PlaceRow(const LaidRow& row, QPointF origin, Page& page) {
     }
     for (const LaidCell& cell : row.cells) {
         if (cell.row_span == 0) continue;
+        const size_t before = page.lines.size();
         PlaceBlocks(cell.content, origin + cell.content_origin, page);
+        if (!row.exact) continue;
+        for (size_t k = before; k < page.lines.size(); ++k) {
+            page.lines[k].clip = cell.rect.translated(origin);
+        }
     }
     for (const LaidCell& cell : row.cells) {
         const QRectF rect = cell.rect.translated(origin);

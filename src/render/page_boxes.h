@@ -22,6 +22,7 @@ struct PlacedLines {
     int first = 0;
     int last = 0;
     bool body = false;  // part of the body: the caret may stand in it
+    QRectF clip;        // the lines are cut at this rectangle; empty: not cut
 };
 
 struct PlacedFill {

@@ -110,9 +110,15 @@ void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
     }
     for (const PlacedLines& placed : page.lines) {
         const LaidParagraph& p = *placed.paragraph;
+        const bool cut = !placed.clip.isEmpty();
+        if (cut) {
+            painter.save();
+            painter.setClipRect(placed.clip, Qt::IntersectClip);
+        }
         for (int k = placed.first; k < placed.last; ++k) {
             p.layout->lineAt(k).draw(&painter, placed.origin);
         }
+        if (cut) painter.restore();
         for (const TabLeaderRun& leader : p.leaders) {
             if (leader.line < placed.first || leader.line >= placed.last) continue;
             const ParagraphLine& line = p.lines[static_cast<size_t>(leader.line)];

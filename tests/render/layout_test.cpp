@@ -382,6 +382,25 @@ TEST(PageLayout, MergedCellsAndRowHeights) {
     }
 }
 
+TEST(PageLayout, ExactRowHeightCutsItsCellsText) {
+    doc::Row exact = Row({{3000, "oben"}, {6000, "rechts"}});
+    for (int i = 0; i < 5; ++i) {
+        exact.cells[0].blocks.push_back(Block(Line("mehr")));
+    }
+    exact.format.height = 400;
+    exact.format.height_exact = true;
+    PageLayout layout(DocumentOf({TableOf({exact}), Block(Line("danach"))}), false);
+    EXPECT_NEAR(FindText(layout, "danach").rect.top() - FindText(layout, "oben").rect.top(),
+                400 - 10, 1);
+    int cut = 0;
+    for (const PlacedLines& placed : layout.PageAt(0).lines) {
+        if (placed.clip.isEmpty()) continue;
+        ++cut;
+        EXPECT_NEAR(placed.clip.height(), 400, 1);
+    }
+    EXPECT_EQ(cut, 7);  // every paragraph of both cells
+}
+
 TEST(PageLayout, HeaderRowsRepeatOnEveryPage) {
     std::vector<doc::Row> rows;
     doc::Row header = Row({{3000, "Fach"}, {6000, "Note"}});
