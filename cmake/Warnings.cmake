@@ -2,6 +2,11 @@
 function(qb6_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wno-sign-conversion)
+  # GCC 12 reports moves of std::variant<Paragraph, Table> temporaries as "may be used
+  # uninitialized" (the other alternative's members); the sanitizer runs check the real thing.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(QB6_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

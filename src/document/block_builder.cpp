@@ -34,7 +34,7 @@ void BlockBuilder::EndPart() {
     CloseOpenFields();
     if (!pending_.empty()) CurrentParagraph();  // takes the waiting markers
     PopAbove(1);
-    if (parts_.back().blocks.empty()) parts_.back().blocks.push_back(Block{Paragraph{}});
+    if (parts_.back().blocks.empty()) parts_.back().blocks.emplace_back();  // an empty paragraph
     frames_.clear();
 }
 
@@ -56,7 +56,7 @@ void BlockBuilder::Pop() {
     frames_.pop_back();
     switch (frame.kind) {
         case FrameKind::kCell:
-            if (frame.blocks->empty()) frame.blocks->push_back(Block{Paragraph{}});
+            if (frame.blocks->empty()) frame.blocks->emplace_back();  // an empty paragraph
             break;
         case FrameKind::kTable:
             // A table without rows shows nothing; it is the last block of its holder.
@@ -111,11 +111,11 @@ void BlockBuilder::OpenParagraph(std::string_view tag, const ParagraphFormat& fo
     if (!blocks) return;
     Frame frame{FrameKind::kParagraph, tag, blocks, blocks->size()};
     Push(frame);
-    Paragraph paragraph;
+    // Built in place: a block starts as an empty paragraph.
+    auto& paragraph = std::get<Paragraph>(blocks->emplace_back().content);
     paragraph.format = format;
     paragraph.inlines = std::move(pending_);
     pending_.clear();
-    blocks->push_back(Block{std::move(paragraph)});
 }
 
 void BlockBuilder::OpenTable(std::string_view tag, const Padding& cell_padding) {
@@ -189,11 +189,10 @@ Paragraph* BlockBuilder::CurrentParagraph() {
     if (top.kind == FrameKind::kParagraph) {
         if (top.index == kNoParagraph) {
             top.index = top.blocks->size();
-            Paragraph paragraph;
+            auto& paragraph = std::get<Paragraph>(top.blocks->emplace_back().content);
             paragraph.format = paragraph_format_;
             paragraph.inlines = std::move(pending_);
             pending_.clear();
-            top.blocks->push_back(Block{std::move(paragraph)});
         }
         return &std::get<Paragraph>((*top.blocks)[top.index].content);
     }

@@ -74,7 +74,7 @@ class BlockBuilder {
         size_t index = kNoParagraph;  // kTable, kParagraph: position in `blocks`
         Table* table = nullptr;       // kTable, kRow
         Row* row = nullptr;           // kRow
-        Padding padding;              // kTable: of its rows
+        Padding padding{};            // kTable: of its rows
     };
 
     struct OpenObject {

@@ -103,8 +103,8 @@ std::optional<Twips> ParseLength(std::string_view text, Twips unit) {
         {"cm", 1440 / 2.54},
         {"mm", 144 / 2.54},
     }};
-    for (const auto& [unit, twips] : kUnits) {
-        if (!EqualsIgnoringAsciiCase(Trim(text), unit)) continue;
+    for (const auto& [name, twips] : kUnits) {
+        if (!EqualsIgnoringAsciiCase(Trim(text), name)) continue;
         double value = *number * twips + 0.5;
         return static_cast<Twips>(std::min<double>(value, std::numeric_limits<Twips>::max()));
     }

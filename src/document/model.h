@@ -241,7 +241,7 @@ struct Paragraph {
     ParagraphFormat format;
     std::vector<Inline> inlines;
     // The format of the paragraph mark: the height of an empty paragraph comes from it.
-    CharFormat mark_format;
+    CharFormat mark_format{};
     // The paragraph ends its section (body only): the next paragraph starts the next entry of
     // Document::sections.
     bool ends_section = false;
