@@ -10,7 +10,6 @@ namespace qb6::render {
 
 namespace {
 
-constexpr const char* kFallbackFont = "Times New Roman";
 // Qt draws superscript and subscript at two thirds of the size, raised by half or lowered by a
 // sixth of the smaller font's height: the room they take above and below the line.
 constexpr double kSuperscriptRise = 1.0 / 3.0;

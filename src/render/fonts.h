@@ -8,6 +8,9 @@
 
 namespace qb6::render {
 
+// The font of runs that name none in a document that names no default font either.
+inline constexpr const char* kFallbackFont = "Times New Roman";
+
 // Registers the substitutions once per process; safe to call again.
 void InstallFontSubstitutions();
 

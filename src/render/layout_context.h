@@ -12,6 +12,7 @@
 namespace qb6::render {
 
 class Hyphenator;
+struct LaidParagraph;
 
 // Deepest table nesting that is laid out; tables nested deeper show their text as paragraphs.
 inline constexpr int kDeepestTable = 8;
@@ -41,7 +42,7 @@ struct LayoutContext {
     // Body paragraphs are numbered in body order for the caret (see BodyPosition).
     bool in_body = false;
     int body_position = 0;
-    std::vector<const struct LaidParagraph*> body_paragraphs;  // in body order
+    std::vector<const LaidParagraph*> body_paragraphs;  // in body order
 };
 
 }  // namespace qb6::render

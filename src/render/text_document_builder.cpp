@@ -26,7 +26,6 @@ namespace {
 constexpr int kDeepestTable = 16;
 constexpr double kDefaultTabDistanceTwips = 720;
 constexpr double kThinnestBorderTwips = 10;  // half a point, the thinnest line Word draws
-constexpr const char* kFallbackFont = "Times New Roman";
 constexpr double kLargestExtensionTwips = 2880;
 
 QColor ToQColor(const doc::Color& c) {
