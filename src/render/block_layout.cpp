@@ -113,15 +113,6 @@ struct PendingCell {
 
 }  // namespace
 
-double LaidTable::HeaderHeight() const {
-    double height = 0;
-    for (const auto& row : rows) {
-        if (!row.header) break;
-        height += row.height;
-    }
-    return height;
-}
-
 double SpacingBetween(const LaidParagraph& above, const LaidParagraph& below) {
     const auto& a = above.source->format;
     const auto& b = below.source->format;

@@ -50,7 +50,6 @@ struct LaidRow {
 
 struct LaidTable {
     std::vector<LaidRow> rows;
-    double HeaderHeight() const;
 };
 
 // Lays out `blocks` at a text area `width` twips wide; `depth` counts the tables around them.
