@@ -5,8 +5,34 @@
 
 namespace qb6::cli {
 
+namespace {
+
+thread_local std::ostream* captured_out = nullptr;
+thread_local std::ostream* captured_err = nullptr;
+
+}  // namespace
+
 void PrintError(const std::string& message) {
-    std::cerr << "qb6: " << message << '\n';
+    Err() << "qb6: " << message << '\n';
+}
+
+std::ostream& Out() {
+    return captured_out ? *captured_out : std::cout;
+}
+
+std::ostream& Err() {
+    return captured_err ? *captured_err : std::cerr;
+}
+
+OutputCapture::OutputCapture(std::ostream& out, std::ostream& err)
+    : saved_out_(captured_out), saved_err_(captured_err) {
+    captured_out = &out;
+    captured_err = &err;
+}
+
+OutputCapture::~OutputCapture() {
+    captured_out = saved_out_;
+    captured_err = saved_err_;
 }
 
 bool ParsedArgs::Has(const std::string& name) const {

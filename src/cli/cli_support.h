@@ -2,6 +2,7 @@
 // Shared plumbing of the subcommands: exit codes, messages on stderr, option parsing.
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,26 @@ struct UsageError : std::runtime_error {
 
 // Prints a German message (UTF-8) on stderr, prefixed with "qb6: ".
 void PrintError(const std::string& message);
+
+// Where a command writes its results: stdout, or while an OutputCapture of this thread lives,
+// that capture's stream.
+std::ostream& Out();
+// Where notes for the user go: stderr, or the capture's stream.
+std::ostream& Err();
+
+// Sends Out() and PrintError of the calling thread to `out` and `err` while it lives, so that
+// the work on one file of a batch writes its output in one piece.
+class OutputCapture {
+  public:
+    OutputCapture(std::ostream& out, std::ostream& err);
+    ~OutputCapture();
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
+
+  private:
+    std::ostream* saved_out_;
+    std::ostream* saved_err_;
+};
 
 // Splits the arguments of one subcommand into positionals and options. `valued` names the
 // options that take a value ("--password", "-o"); `flags` those that do not. An option may

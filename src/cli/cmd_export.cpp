@@ -1,31 +1,30 @@
-// qb6 export: the grade file ("Notendatei") of one or more report files.
+// qb6 export: the grade file ("Notendatei") of one or more report files, several at a time on
+// all cores.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <set>
 
 #include "base/product_info.h"
+#include "cli/batch.h"
 #include "cli/cli_support.h"
+#include "cli/input_file.h"
 #include "cli/report_file_session.h"
 #include "export/grade_export.h"
 #include "export/grade_file.h"
 #include "export/safe_file.h"
+#include "files/work_folder.h"
 
 namespace qb6::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsReportFile(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".qb6" || extension == ".qb5";
-}
 
 // The report files named on the command line; a folder stands for its report files.
 std::vector<fs::path> Inputs(const std::vector<std::string>& positionals, bool& batch) {
@@ -40,7 +39,7 @@ std::vector<fs::path> Inputs(const std::vector<std::string>& positionals, bool& 
         batch = true;
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(positional, error))
-            if (entry.is_regular_file(error) && IsReportFile(entry.path()))
+            if (entry.is_regular_file(error) && IsReportFileName(entry.path().string()))
                 found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());
@@ -48,53 +47,99 @@ std::vector<fs::path> Inputs(const std::vector<std::string>& positionals, bool& 
     return inputs;
 }
 
-// Grade files of one run never replace each other: a repeated name gets " (2)", " (3)", ….
-fs::path UniqueTarget(const fs::path& folder, const std::string& name, std::set<fs::path>& used) {
-    fs::path target = folder / (name + ".xml");
-    for (int n = 2; used.count(target) != 0; ++n)
-        target = folder / (name + " (" + std::to_string(n) + ").xml");
-    used.insert(target);
-    return target;
-}
-
-class Exporter {
+// Names the grade files of one run so that they never replace each other: a repeated name
+// gets " (2)", " (3)", … in the order of the report files, however the files' work interleaves.
+class TargetNames {
   public:
-    Exporter(std::vector<std::string> passwords, size_t total)
-        : passwords_(std::move(passwords)), total_(total), terminal_(isatty(STDERR_FILENO) != 0) {}
+    // Waits for the turn of report file `index`; a file that gives up its turn (Skip) counts.
+    fs::path Reserve(size_t index, const fs::path& folder, const std::string& name) {
+        std::unique_lock lock(mutex_);
+        turn_changed_.wait(lock, [&] { return next_ == index; });
+        fs::path target = folder / (name + ".xml");
+        for (int n = 2; used_.count(target) != 0; ++n)
+            target = folder / (name + " (" + std::to_string(n) + ").xml");
+        used_.insert(target);
+        ++next_;
+        turn_changed_.notify_all();
+        return target;
+    }
 
-    // `output`: a file, "-" for stdout, a folder, or empty for the preset name here.
-    bool Export(const fs::path& input, size_t number, const std::string& output, bool batch) {
-        ReportFileSession file(passwords_);
-        if (!file.Open(input.string())) return false;
-        ReportSession& session = file.Session();
-        const std::string preset = PresetGradeFileName(session.Zeugnis());
-        auto progress = [&](int done, int count) {
-            if (!terminal_) return;
-            std::cerr << "\r\033[K[" << number << '/' << total_ << "] " << input.filename().string()
-                      << ": Zeugnis " << done << " von " << count << std::flush;
-        };
-        std::string xml = BuildGradeFile(session, kProductVersion, progress);
-        if (terminal_) std::cerr << "\r\033[K";
-        if (output == "-") {
-            std::cout << xml << std::flush;
-            return true;
-        }
-        fs::path target;
-        std::error_code error;
-        if (batch || output.empty() || fs::is_directory(output, error))
-            target = UniqueTarget(output.empty() ? fs::path(".") : fs::path(output), preset, used_);
-        else
-            target = output;
-        SaveFileReplacing(target.string(), xml);
-        std::cerr << "Notendatei gespeichert: " << target.string() << '\n';
-        return true;
+    void Skip(size_t index) {
+        std::unique_lock lock(mutex_);
+        turn_changed_.wait(lock, [&] { return next_ == index; });
+        ++next_;
+        turn_changed_.notify_all();
     }
 
   private:
-    std::vector<std::string> passwords_;
-    size_t total_;
-    bool terminal_;
+    std::mutex mutex_;
+    std::condition_variable turn_changed_;
+    size_t next_ = 0;
     std::set<fs::path> used_;
+};
+
+class Exporter {
+  public:
+    // `output`: a file, "-" for stdout, a folder, or empty for the preset name here.
+    Exporter(std::vector<std::string> passwords, std::string output, bool batch)
+        : passwords_(std::move(passwords)),
+          output_(std::move(output)),
+          batch_(batch),
+          terminal_(!batch && isatty(STDERR_FILENO) != 0) {}
+
+    // Exports report file `index`, unpacked into `work_folder`; returns the exit code.
+    int Export(const fs::path& input, size_t index, const std::string& work_folder) {
+        bool named = false;
+        try {
+            const int code = ExportNamed(input, index, work_folder, named);
+            if (!named && batch_) names_.Skip(index);
+            return code;
+        } catch (...) {
+            if (!named && batch_) names_.Skip(index);
+            throw;
+        }
+    }
+
+  private:
+    int ExportNamed(const fs::path& input, size_t index, const std::string& work_folder,
+                    bool& named) {
+        ReportFileSession file(passwords_, work_folder);
+        if (!file.Open(input.string())) return kExitRefused;
+        ReportSession& session = file.Session();
+        fs::path target;
+        std::error_code error;
+        if (batch_) {
+            target = names_.Reserve(index, output_.empty() ? fs::path(".") : fs::path(output_),
+                                    PresetGradeFileName(session.Zeugnis()));
+            named = true;
+        } else if (output_.empty() || fs::is_directory(output_, error)) {
+            target = (output_.empty() ? fs::path(".") : fs::path(output_)) /
+                     (PresetGradeFileName(session.Zeugnis()) + ".xml");
+        } else if (output_ != "-") {
+            target = output_;
+        }
+        // One file alone shows how far its reports are; a batch shows files instead.
+        auto progress = [&](int done, int count) {
+            if (terminal_)
+                std::cerr << "\r\033[K" << input.filename().string() << ": Zeugnis " << done
+                          << " von " << count << std::flush;
+        };
+        std::string xml = BuildGradeFile(session, kProductVersion, progress);
+        if (terminal_) std::cerr << "\r\033[K" << std::flush;
+        if (target.empty()) {
+            Out() << xml;
+            return kExitOk;
+        }
+        SaveFileReplacing(target.string(), xml);
+        Err() << "Notendatei gespeichert: " << target.string() << '\n';
+        return kExitOk;
+    }
+
+    std::vector<std::string> passwords_;
+    std::string output_;
+    bool batch_;
+    bool terminal_;
+    TargetNames names_;
 };
 
 }  // namespace
@@ -104,7 +149,8 @@ int RunExport(const Args& args) {
     if (parsed.positionals.empty()) throw UsageError("Mindestens eine Zeugnisdatei angeben");
     bool batch = false;
     std::vector<fs::path> inputs = Inputs(parsed.positionals, batch);
-    const std::string output = parsed.Value("-o").value_or("");
+    std::string output = parsed.Value("-o").value_or("");
+    if (output == "/dev/stdout") output = "-";
     if (batch && output == "-")
         throw UsageError("Mit mehreren Zeugnisdateien ist \"-o -\" nicht möglich");
     if (inputs.empty()) {
@@ -120,17 +166,17 @@ int RunExport(const Args& args) {
             return kExitRefused;
         }
     }
-    Exporter exporter(parsed.Values("--password"), inputs.size());
-    int exit_code = kExitOk;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        try {
-            if (!exporter.Export(inputs[i], i + 1, output, batch)) exit_code = kExitRefused;
-        } catch (const std::exception& e) {
-            PrintError(inputs[i].string() + ": " + e.what());
-            exit_code = kExitRefused;
-        }
-    }
-    return exit_code;
+    Exporter exporter(parsed.Values("--password"), output, batch);
+    // Each report file is unpacked into a folder of its own inside this run's work folder.
+    files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();
+    work_folder.Open();
+    std::vector<std::string> names;
+    for (const fs::path& input : inputs)
+        names.push_back(input.string());
+    return RunBatch(names, [&](size_t i) {
+        return exporter.Export(inputs[i], i,
+                               (fs::path(work_folder.Path()) / std::to_string(i + 1)).string());
+    });
 }
 
 }  // namespace qb6::cli

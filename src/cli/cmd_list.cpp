@@ -17,10 +17,10 @@ int RunList(const Args& args) {
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         session.ShowCurrentReport();
         const TKVSchueler& pupil = session.Schueler();
-        std::cout << session.RecNo() << '\t' << session.Zeugnis().ID << '\t' << pupil.ID << '\t'
-                  << Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name) << '\t'
-                  << Cp1252ToUtf8(session.Zeugnis().Klasse) << '\t'
-                  << Cp1252ToUtf8(session.FormType()) << '\n';
+        Out() << session.RecNo() << '\t' << session.Zeugnis().ID << '\t' << pupil.ID << '\t'
+              << Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name) << '\t'
+              << Cp1252ToUtf8(session.Zeugnis().Klasse) << '\t' << Cp1252ToUtf8(session.FormType())
+              << '\n';
     }
     return kExitOk;
 }

@@ -1,5 +1,6 @@
-// qb6 render: the pages of report documents as a PDF file or PNG pictures, painted as the viewer
-// paints them. Takes a report file (all reports, or one) or a stored document file.
+// qb6 render (the program qb6-render): the pages of report documents as a PDF file or PNG
+// pictures, painted as the viewer paints them, or one PDF file per pupil. Takes a report file
+// (all reports, or one) or a stored document file.
 
 #include <QDir>
 #include <QFile>
@@ -7,13 +8,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
+#include "cli/input_file.h"
+#include "cli/pupil_file_name.h"
+#include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
 #include "render/page_output.h"
@@ -45,13 +48,6 @@ std::unique_ptr<QGuiApplication> StartQt(std::unique_ptr<QTemporaryDir>& runtime
     static char name[] = "qb6";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-bool IsReportFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[2] = {};
-    in.read(magic, 2);
-    return in.gcount() == 2 && magic[0] == 'P' && magic[1] == 'K';
 }
 
 struct Output {
@@ -91,8 +87,9 @@ class Pages {
     bool Add(const render::PageView& view, const std::string& prefix) {
         if (output_.png_folder &&
             render::WritePngPages(view, QString::fromStdString(*output_.png_folder),
-                                  QString::fromStdString(prefix), output_.dpi) < 0) {
-            PrintError("Bild kann nicht geschrieben werden: " + *output_.png_folder);
+                                  QString::fromStdString(prefix), output_.dpi, &error) < 0) {
+            PrintError(error.empty() ? "Bild kann nicht geschrieben werden: " + *output_.png_folder
+                                     : error);
             return false;
         }
         if (output_.pdf && !pdf_.Add(view)) return PdfFailed();
@@ -102,30 +99,28 @@ class Pages {
 
     bool Finish() {
         if (output_.pdf && !pdf_.Finish()) return PdfFailed();
-        if (output_.png_folder) std::cout << *output_.png_folder << ": " << pages_ << " Seiten\n";
-        if (output_.pdf) std::cout << *output_.pdf << ": " << pages_ << " Seiten\n";
+        if (output_.png_folder) Out() << *output_.png_folder << ": " << pages_ << " Seiten\n";
+        if (output_.pdf) Out() << *output_.pdf << ": " << pages_ << " Seiten\n";
         return true;
     }
 
   private:
     bool PdfFailed() {
-        PrintError("PDF-Datei kann nicht geschrieben werden: " + *output_.pdf);
+        PrintError(pdf_.Error().empty() ? "PDF-Datei kann nicht geschrieben werden: " + *output_.pdf
+                                        : pdf_.Error());
         return false;
     }
 
     const Output& output_;
+    std::string error;
     render::PdfPages pdf_;
     int pages_ = 0;
 };
 
 int RenderStoredDocument(const std::string& path, const Output& output) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        PrintError("Datei kann nicht geöffnet werden: " + path);
-        return kExitRefused;
-    }
-    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<doc::Document> document = LoadStoredDocument(stored);
+    std::optional<std::string> stored = ReadInputFile(path, kLargestDocumentFile);
+    if (!stored) return kExitRefused;
+    std::optional<doc::Document> document = LoadStoredDocument(*stored);
     if (!document) return kExitRefused;
     // Pictures of "HG" are looked up beside the document.
     const QFileInfo info(QString::fromStdString(path));
@@ -177,6 +172,62 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
     return pages.Finish() ? kExitOk : kExitRefused;
 }
 
+// One PDF file per pupil in `folder`, each report as printed: after the print merge pass,
+// without field markers.
+int RenderEachPupil(const std::string& path, std::optional<int> only, const std::string& folder,
+                    const std::vector<std::string>& passwords) {
+    ReportFileSession file(passwords);
+    if (!file.Open(path)) return kExitRefused;
+    ReportSession& session = file.Session();
+    if (!QDir().mkpath(QString::fromStdString(folder))) {
+        PrintError("Ordner kann nicht angelegt werden: " + folder);
+        return kExitRefused;
+    }
+    Output printed;
+    printed.merged = true;
+    std::set<std::string> used;
+    int written = 0;
+    for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
+        if (only && session.RecNo() != *only) continue;
+        session.ShowCurrentReport();
+        if (!session.HasDocument()) {
+            PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
+                       " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
+                       "\")");
+            continue;
+        }
+        const TKVSchueler& pupil = session.Schueler();
+        const std::string klasse =
+            session.Zeugnis().Klasse.empty() ? pupil.Klasse : session.Zeugnis().Klasse;
+        std::string name = PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
+                                        Cp1252ToUtf8(pupil.Vorname), session.RecNo());
+        // Two pupils of one name: " (2)", " (3)", … in table order.
+        const std::string stem = name.substr(0, name.size() - 4);
+        for (int n = 2; used.count(name) != 0; ++n)
+            name = stem + " (" + std::to_string(n) + ").pdf";
+        used.insert(name);
+        printed.pdf = (std::filesystem::path(folder) / name).string();
+        Pages pages(printed);
+        if (!pages.Open() ||
+            !pages.Add(*MakeView(session.Document(), printed, std::string()), "") ||
+            !pages.Finish()) {
+            return kExitRefused;
+        }
+        ++written;
+        if (only) break;
+    }
+    if (only && written == 0 && (*only < 1 || *only > session.RecordCount())) {
+        PrintError("Kein Zeugnis Nummer " + std::to_string(*only) + " (die Datei enthält " +
+                   std::to_string(session.RecordCount()) + ")");
+        return kExitRefused;
+    }
+    if (written == 0) {
+        PrintError("Keine Zeugnisseiten zum Ausgeben: " + path);
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
 int ParseNumber(const std::string& option, const std::string& text, int lowest, int highest) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -190,11 +241,16 @@ int ParseNumber(const std::string& option, const std::string& text, int lowest, 
 }  // namespace
 
 int RunRender(const Args& args) {
-    ParsedArgs parsed = ParseArgs(args, {"-o", "--report", "--png", "--dpi", "--password"},
-                                  {"--merged", "--markers"});
+    ParsedArgs parsed = ParseArgs(args, kRenderValuedOptions, kRenderFlags);
     if (parsed.positionals.size() != 1) {
         throw UsageError("Genau eine Zeugnisdatei oder Dokumentdatei angeben");
     }
+    const std::optional<std::string> each = parsed.Value("--each");
+    if (each && (parsed.Has("-o") || parsed.Has("--png")))
+        throw UsageError(
+            "--each schreibt je Schüler eine PDF-Datei; -o und --png gehen nicht dazu");
+    if (parsed.Value("-o") == "-" || parsed.Value("-o") == "/dev/stdout")
+        throw UsageError("Die PDF-Datei braucht einen Dateinamen; -o - ist hier nicht möglich");
     const std::string& path = parsed.positionals[0];
     Output output;
     output.merged = parsed.Has("--merged");
@@ -210,17 +266,18 @@ int RunRender(const Args& args) {
         output.pdf =
             QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString() + ".pdf";
     }
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
-        PrintError("Die Datei wurde nicht gefunden: " + path);
+    const bool report_file = IsReportFileName(path);
+    if (only && !report_file) throw UsageError("--report gilt nur für Zeugnisdateien");
+    if (each && !report_file) throw UsageError("--each gilt nur für Zeugnisdateien");
+    if (auto problem = InputFileProblem(path)) {
+        PrintError(*problem);
         return kExitRefused;
     }
 
     std::unique_ptr<QTemporaryDir> runtime_folder;
     auto application = StartQt(runtime_folder);
-    if (IsReportFile(path)) {
-        return RenderReportFile(path, only, output, parsed.Values("--password"));
-    }
-    if (only) throw UsageError("--report gilt nur für Zeugnisdateien");
+    if (each) return RenderEachPupil(path, only, *each, parsed.Values("--password"));
+    if (report_file) return RenderReportFile(path, only, output, parsed.Values("--password"));
     return RenderStoredDocument(path, output);
 }
 

@@ -2,8 +2,8 @@
 // dataset layer and the live rows in primary-index order, each value its text in UTF-8 (a
 // BLOB field: the number of bytes of its value).
 
-#include <iostream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
@@ -29,10 +29,22 @@ int RunTable(const Args& args) {
         columns.push_back(table.FieldByName(def->name));
     }
     nlohmann::json rows = nlohmann::json::array();
+    int exit_code = kExitOk;
     for (table.First(); !table.Eof(); table.Next()) {
         nlohmann::json row = nlohmann::json::array();
         for (const tables::Field& field : columns) {
-            const std::string text = field.AsString();
+            // A value that cannot be read (a damaged or oversized BLOB) is null in the dump and
+            // named on stderr; the other values still come.
+            std::string text;
+            try {
+                text = field.AsString();
+            } catch (const std::runtime_error& e) {
+                PrintError("Datensatz " + std::to_string(rows.size() + 1) + ", Feld " +
+                           Cp1252ToUtf8(field.Def().name) + ": " + e.what());
+                row.push_back(nullptr);
+                exit_code = kExitRefused;
+                continue;
+            }
             if (field.Def().data_type == tables::kTypeBlob)
                 row.push_back(text.size());
             else
@@ -44,8 +56,8 @@ int RunTable(const Args& args) {
                                 {"RecordCount", table.RecordCount()},
                                 {"fields", std::move(fields)},
                                 {"rows", std::move(rows)}};
-    std::cout << out.dump(2) << '\n';
-    return kExitOk;
+    Out() << out.dump(2) << '\n';
+    return exit_code;
 }
 
 }  // namespace qb6::cli

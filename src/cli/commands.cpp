@@ -1,5 +1,9 @@
 #include "cli/commands.h"
 
+#ifdef QB6_WITH_RENDER
+#include "cli/render_command.h"
+#endif
+
 namespace qb6::cli {
 
 int RunDoc(const Args& args);     // cmd_doc.cpp
@@ -8,9 +12,6 @@ int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
 int RunFields(const Args& args);  // cmd_fields.cpp
 int RunTable(const Args& args);   // cmd_table.cpp
-#ifdef QB6_WITH_RENDER
-int RunRender(const Args& args);  // cmd_render.cpp
-#endif
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
@@ -18,14 +19,15 @@ const std::vector<Command>& Commands() {
          "zeigt Art, entpackte Tabellendateien, Felder und Datensatzzahl einer Zeugnisdatei",
          RunInfo},
         {"doc", "DOKUMENT [--merged | --text]",
-         "zeigt Form, Variablen und Seriendruckfelder eines gespeicherten Zeugnisdokuments", RunDoc},
+         "zeigt Form, Variablen und Seriendruckfelder eines gespeicherten Zeugnisdokuments",
+         RunDoc},
         {"list", "ZEUGNISDATEI [--password TABELLENPASSWORT]...",
          "listet die Zeugnisse einer Zeugnisdatei: Position, ID, Schüler-ID, Name, Klasse, "
          "Formulartyp",
          RunList},
         {"export", "ZEUGNISDATEI|ORDNER... [-o AUSGABE] [--password TABELLENPASSWORT]...",
-         "speichert die Notendatei (XML) jeder Zeugnisdatei; -o - schreibt auf die "
-         "Standardausgabe",
+         "speichert die Notendatei (XML) jeder Zeugnisdatei, mehrere auf allen Kernen; -o - "
+         "schreibt auf die Standardausgabe",
          RunExport},
         {"fields", "ZEUGNISDATEI --report N [--merged] [--password TABELLENPASSWORT]...",
          "zeigt Variablen und Seriendruckfelder des N-ten Zeugnisses einer Zeugnisdatei wie doc",
@@ -35,12 +37,7 @@ const std::vector<Command>& Commands() {
          "Primärindex",
          RunTable},
 #ifdef QB6_WITH_RENDER
-        {"render",
-         "ZEUGNISDATEI|DOKUMENT [-o AUSGABE.pdf] [--report N] [--merged] [--markers] "
-         "[--png ORDNER --dpi N] [--password TABELLENPASSWORT]...",
-         "gibt die Seiten der Zeugnisse (oder eines Dokuments) als PDF oder PNG-Bilder aus; "
-         "--merged wie beim Drucken",
-         RunRender},
+        {"render", kRenderUsage, kRenderSummary, RunRenderProgram},
 #endif
     };
     return commands;

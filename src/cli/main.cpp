@@ -1,11 +1,12 @@
 // qb6: the report viewer's core on the command line.
 
-#include <exception>
 #include <iostream>
 
 #include "base/product_info.h"
 #include "cli/cli_support.h"
+#include "cli/command_runner.h"
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ void PrintHelp(std::ostream& out) {
             << '\n';
     }
     out << "\n  --help       diese Hilfe\n  --version    Programmversion\n"
-           "\nExit-Code: 0 Erfolg, 1 Datei abgelehnt oder Datenbankfehler, 2 falscher Aufruf.\n";
+           "\nExit-Code: 0 Erfolg, 1 Datei abgelehnt, Datenbank- oder Schreibfehler, "
+           "2 falscher Aufruf.\n";
 }
 
 }  // namespace
@@ -30,32 +32,16 @@ int main(int argc, char** argv) {
         PrintHelp(std::cerr);
         return qb6::cli::kExitUsage;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        PrintHelp(std::cout);
-        return qb6::cli::kExitOk;
-    }
-    if (args[0] == "--version") {
-        std::cout << "qb6 (" << qb6::kProductName << ") " << qb6::kProductVersion << '\n';
-        return qb6::cli::kExitOk;
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") {
+        if (args[0] == "--version")
+            std::cout << "qb6 (" << qb6::kProductName << ") " << qb6::kProductVersion << '\n';
+        else
+            PrintHelp(std::cout);
+        return qb6::cli::FinishStandardOutput() ? qb6::cli::kExitOk : qb6::cli::kExitRefused;
     }
     for (const auto& command : Commands()) {
-        if (args[0] != command.name) continue;
-        qb6::cli::Args rest(args.begin() + 1, args.end());
-        if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
-            std::cout << "Aufruf: qb6 " << command.name << ' ' << command.usage << "\n"
-                      << command.summary << '\n';
-            return qb6::cli::kExitOk;
-        }
-        try {
-            return command.run(rest);
-        } catch (const qb6::cli::UsageError& e) {
-            qb6::cli::PrintError(e.what());
-            std::cerr << "Aufruf: qb6 " << command.name << ' ' << command.usage << '\n';
-            return qb6::cli::kExitUsage;
-        } catch (const std::exception& e) {
-            qb6::cli::PrintError(e.what());
-            return qb6::cli::kExitRefused;
-        }
+        if (args[0] == command.name)
+            return qb6::cli::RunCommand(command, qb6::cli::Args(args.begin() + 1, args.end()));
     }
     qb6::cli::PrintError("Unbekannter Befehl: " + args[0]);
     PrintHelp(std::cerr);

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 #include "base/cp1252.h"
 
@@ -32,8 +33,12 @@ class EchoOff {
     bool active_ = false;
 };
 
+// Files of a batch are opened on several threads; one prompt at a time.
+std::mutex prompt_mutex;
+
 bool Prompt(tables::Session& session, const std::string& table) {
     if (!isatty(STDIN_FILENO)) return false;
+    std::lock_guard lock(prompt_mutex);
     std::cerr << "Passwort für die Tabelle '" << Cp1252ToUtf8(table)
               << "' (leer = abbrechen): " << std::flush;
     std::string typed;

@@ -1,12 +1,23 @@
 #include "cli/report_file_session.h"
 
 #include "cli/cli_support.h"
+#include "cli/input_file.h"
 #include "cli/password_prompt.h"
 
 namespace qb6::cli {
+namespace {
 
-ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords)
-    : session_(std::make_unique<ReportSession>()) {
+ReportSessionOptions WithWorkFolder(std::optional<std::string> work_folder) {
+    ReportSessionOptions options;
+    options.work_folder = std::move(work_folder);
+    return options;
+}
+
+}  // namespace
+
+ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords,
+                                     std::optional<std::string> work_folder)
+    : session_(std::make_unique<ReportSession>(WithWorkFolder(std::move(work_folder)))) {
     session_->TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
     session_->AddObserver(this);
 }
@@ -16,7 +27,12 @@ ReportFileSession::~ReportFileSession() {
 }
 
 bool ReportFileSession::Open(const std::string& path) {
-    archive::OpenResult result = session_->Open(path);
+    if (auto problem = InputFileProblem(path)) {
+        PrintError(*problem);
+        return false;
+    }
+    archive_ = session_->Open(path);
+    const archive::OpenResult& result = archive_;
     if (result.status == archive::OpenStatus::kFileMissing) {
         PrintError("Die Datei wurde nicht gefunden: " + path);
         return false;

@@ -1,9 +1,10 @@
 #pragma once
-// Opening a report file for the subcommands that walk its reports (list, export, fields):
+// Opening a report file, the one way for every subcommand that reads one:
 // the table passwords of "--password" (then a hidden prompt on a terminal), refusals as German
 // messages, and the notice of a report whose document cannot be read as a warning on stderr.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace qb6::cli {
 
 class ReportFileSession : public ReportSessionObserver {
   public:
-    explicit ReportFileSession(const std::vector<std::string>& passwords);
+    // The tables are unpacked into `work_folder` when given, else into the process's own.
+    explicit ReportFileSession(const std::vector<std::string>& passwords,
+                               std::optional<std::string> work_folder = std::nullopt);
     ~ReportFileSession() override;
 
     // Opens the file and shows its first report. Prints the message of a missing or refused
@@ -21,11 +24,14 @@ class ReportFileSession : public ReportSessionObserver {
     bool Open(const std::string& path);
 
     ReportSession& Session() { return *session_; }
+    // What opening the archive found: its kind and members.
+    const archive::OpenResult& Archive() const { return archive_; }
 
     void DocumentLoadFailed(const std::string& message, const std::string& detail) override;
 
   private:
     std::unique_ptr<ReportSession> session_;
+    archive::OpenResult archive_;
 };
 
 }  // namespace qb6::cli

@@ -30,7 +30,7 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     doc::Document& document = *loaded;
     if (merged) doc::RunMergePass(document, PrintMergeCallback());
     if (body_text) {
-        if (const doc::Part* body = doc::FindBody(document)) std::cout << doc::PartText(*body);
+        if (const doc::Part* body = doc::FindBody(document)) Out() << doc::PartText(*body);
         return kExitOk;
     }
     nlohmann::ordered_json out;
@@ -44,7 +44,7 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);
     for (const std::string& name : doc::MergeFieldNames(document))
         out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(texts[doc::FoldedName(name)]))});
-    std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    Out() << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return kExitOk;
 }
 

@@ -12,11 +12,6 @@ namespace qb6 {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-    throw SaveError("Die Datei \"" + path +
-                    "\" konnte nicht gespeichert werden: " + std::strerror(error));
-}
-
 // The rights a newly created file gets under the process's umask.
 mode_t NewFileMode() {
     mode_t mask = umask(0);
@@ -24,30 +19,107 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+    throw SaveError("Die Datei \"" + path + "\" wird nicht überschrieben: " + reason);
+}
+
+// The rights the new file gets: those of the file it replaces, or those of a new file. Refuses
+// a target that is not a regular file we may write.
+mode_t TargetMode(const std::string& path) {
+    struct stat target {};
+    if (lstat(path.c_str(), &target) != 0) {
+        if (errno == ENOENT) return NewFileMode();
+        throw SaveError("Die Datei \"" + path +
+                        "\" konnte nicht gespeichert werden: " + FileErrorText(errno));
+    }
+    if (S_ISLNK(target.st_mode))
+        Refuse(path, "sie ist ein symbolischer Link. Bitte die Zieldatei selbst angeben.");
+    if (S_ISDIR(target.st_mode)) Refuse(path, "sie ist ein Ordner.");
+    if (!S_ISREG(target.st_mode))
+        Refuse(path, "sie ist keine gewöhnliche Datei (Gerät, FIFO oder Socket).");
+    if ((target.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0)
+        Refuse(path, "sie ist schreibgeschützt.");
+    return target.st_mode & 07777;
+}
+
 }  // namespace
 
-void SaveFileReplacing(const std::string& path, std::string_view content) {
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    std::string temp = (folder.empty() ? std::filesystem::path(".") : folder) /
-                       ("." + target.filename().string() + ".XXXXXX");
-    int fd = mkstemp(temp.data());
-    if (fd < 0) Fail(path, errno);
+std::string FileErrorText(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "Kein Speicherplatz mehr auf dem Datenträger.";
+        case EDQUOT:
+            return "Das Speicherkontingent ist erschöpft.";
+        case EFBIG:
+            return "Die Datei wird zu groß.";
+        case EACCES:
+        case EPERM:
+            return "Keine Berechtigung.";
+        case EROFS:
+            return "Der Datenträger ist schreibgeschützt.";
+        case ENOENT:
+            return "Der Ordner existiert nicht.";
+        case ENOTDIR:
+            return "Ein Teil des Pfads ist kein Ordner.";
+        case EIO:
+            return "Ein- oder Ausgabefehler des Datenträgers.";
+        case EPIPE:
+            return "Der Empfänger der Ausgabe ist beendet.";
+        case ENAMETOOLONG:
+            return "Der Dateiname ist zu lang.";
+        default:
+            return std::strerror(error);
+    }
+}
 
-    int error = 0;
-    for (size_t done = 0; done < content.size() && error == 0;) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
+SafeFile::SafeFile(std::string path) : path_(std::move(path)) {
+    mode_ = TargetMode(path_);
+    std::filesystem::path target(path_);
+    std::filesystem::path folder = target.parent_path();
+    temp_ = (folder.empty() ? std::filesystem::path(".") : folder) /
+            ("." + target.filename().string() + ".XXXXXX");
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        temp_.clear();
+        Fail(error);
+    }
+}
+
+SafeFile::~SafeFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool SafeFile::Write(std::string_view bytes) {
+    for (size_t done = 0; done < bytes.size() && error_ == 0;) {
+        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) error_ = errno;
         if (n > 0) done += static_cast<size_t>(n);
     }
-    if (error == 0 && fchmod(fd, NewFileMode()) != 0) error = errno;
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temp.c_str());
-        Fail(path, error);
-    }
+    return error_ == 0;
+}
+
+void SafeFile::Commit() {
+    int error = error_;
+    if (error == 0 && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) error = errno;
+    if (error == 0 && fsync(fd_) != 0) error = errno;
+    if (close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) Fail(error);
+    temp_.clear();
+}
+
+void SafeFile::Fail(int error) {
+    throw SaveError("Die Datei \"" + path_ +
+                    "\" konnte nicht gespeichert werden: " + FileErrorText(error));
+}
+
+void SaveFileReplacing(const std::string& path, std::string_view content) {
+    SafeFile file(path);
+    file.Write(content);
+    file.Commit();
 }
 
 }  // namespace qb6

@@ -1,14 +1,16 @@
 #include "render/page_output.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QIODevice>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 
+#include "export/safe_file.h"
 #include "render/page_view.h"
 
 namespace qb6::render {
@@ -22,6 +24,21 @@ QPageSize PageSizeOf(const PageView& view) {
     return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
                      QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
+
+// Qt's writers write into a device: this one hands every byte to a SafeFile.
+class SafeFileDevice : public QIODevice {
+  public:
+    explicit SafeFileDevice(SafeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        return file_.Write(std::string_view(data, static_cast<size_t>(size))) ? size : -1;
+    }
+
+  private:
+    SafeFile& file_;
+};
 
 }  // namespace
 
@@ -54,14 +71,28 @@ PdfPages::PdfPages() = default;
 PdfPages::~PdfPages() = default;
 
 bool PdfPages::Open(const QString& path) {
-    file_ = std::make_unique<QSaveFile>(path);
-    failed_ = !file_->open(QIODevice::WriteOnly);
-    return !failed_;
+    try {
+        file_ = std::make_unique<SafeFile>(path.toStdString());
+    } catch (const SaveError& e) {
+        error_ = e.what();
+        return Failed();
+    }
+    device_ = std::make_unique<SafeFileDevice>(*file_);
+    return true;
+}
+
+bool PdfPages::Failed() {
+    failed_ = true;
+    painter_.reset();
+    writer_.reset();
+    device_.reset();
+    file_.reset();
+    return false;
 }
 
 // The writer starts with the first page, whose size must be known before painting begins.
 bool PdfPages::Begin(const PageView* view) {
-    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    writer_ = std::make_unique<QPdfWriter>(device_.get());
     writer_->setTitle(QString::fromLatin1(kPrintTitle));
     writer_->setResolution(kPdfDpi);
     writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -82,15 +113,33 @@ bool PdfPages::Add(const PageView& view) {
         if (!failed_) view.Paint(*painter_, page, writer_->logicalDpiX(), writer_->logicalDpiY());
     }
     // A full disk shows here, not only at the end.
-    failed_ = failed_ || file_->error() != QFileDevice::NoError;
-    return !failed_;
+    if (failed_) return Failed();
+    if (!file_->Good()) return WriteFailed();
+    return true;
 }
 
 bool PdfPages::Finish() {
     if (failed_ || !file_) return false;
-    if (!painter_ && !Begin(nullptr)) return false;
-    failed_ = !painter_->end() || !file_->commit();
-    return !failed_;
+    if (!painter_ && !Begin(nullptr)) return Failed();
+    if (!painter_->end()) return Failed();
+    if (!file_->Good()) return WriteFailed();
+    try {
+        file_->Commit();
+    } catch (const SaveError& e) {
+        error_ = e.what();
+        return Failed();
+    }
+    file_.reset();
+    return true;
+}
+
+bool PdfPages::WriteFailed() {
+    try {
+        file_->Commit();  // throws the kept write error and leaves the target as it was
+    } catch (const SaveError& e) {
+        error_ = e.what();
+    }
+    return Failed();
 }
 
 bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
@@ -102,7 +151,8 @@ bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
     return pdf.Finish();
 }
 
-int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi) {
+int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi,
+                  std::string* error) {
     const QSizeF size = view.PageSize(dpi);
     const QSize pixels(static_cast<int>(std::lround(size.width())),
                        static_cast<int>(std::lround(size.height())));
@@ -116,7 +166,17 @@ int WritePngPages(const PageView& view, const QString& folder, const QString& pr
         view.Paint(painter, page, dpi, dpi);
         painter.end();
         const QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(page + 1);
-        if (!image.save(QDir(folder).filePath(name), "PNG")) return -1;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) return -1;
+        try {
+            SaveFileReplacing(QDir(folder).filePath(name).toStdString(),
+                              std::string_view(png.constData(), static_cast<size_t>(png.size())));
+        } catch (const SaveError& e) {
+            if (error) *error = e.what();
+            return -1;
+        }
     }
     return view.PageCount();
 }

@@ -4,12 +4,17 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
+
+namespace qb6 {
+class SafeFile;
+}
 
 namespace qb6::render {
 
@@ -24,7 +29,8 @@ bool PrintPages(const PageView& view, QPrinter& printer, int from = 0, int to = 
 
 // One PDF file written view by view, each page in its view's page size: a class of any size
 // needs the memory of one laid out report (lay it out, add it, drop it). The file appears
-// complete at Finish; until then an existing file of the name stays as it was.
+// complete at Finish; until then an existing file of the name stays as it was. Only a regular
+// file is replaced, keeping its permissions.
 class PdfPages {
   public:
     PdfPages();
@@ -32,7 +38,8 @@ class PdfPages {
     PdfPages(const PdfPages&) = delete;
     PdfPages& operator=(const PdfPages&) = delete;
 
-    // False when the file cannot be created (e.g. its folder is missing).
+    // False when the file cannot be created (e.g. its folder is missing, or the name is taken
+    // by something other than a writable regular file); Error() then says why.
     bool Open(const QString& path);
     // Appends every page of `view`; false when the pages could not be written.
     bool Add(const PageView& view);
@@ -40,21 +47,30 @@ class PdfPages {
     // written.
     bool Finish();
 
+    // The German reason of the last failure, empty when none is known.
+    const std::string& Error() const { return error_; }
+
   private:
     bool Begin(const PageView* view);
+    bool Failed();
+    bool WriteFailed();
 
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<SafeFile> file_;
+    std::unique_ptr<QIODevice> device_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     bool failed_ = false;
+    std::string error_;
 };
 
 // Writes every page of every view, in order, into one PDF file at `path`. Returns false when
 // the file could not be written.
 bool WritePdf(const std::vector<const PageView*>& views, const QString& path);
 
-// Writes page i of `view` as `<prefix>-<i>.png` (from 1) into `folder` at `dpi`. Returns the
-// number of pictures written, or -1 when one could not be written.
-int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi);
+// Writes page i of `view` as `<prefix>-<i>.png` (from 1) into `folder` at `dpi`, each file
+// complete or not at all. Returns the number of pictures written, or -1 when one could not be
+// written; `error` then holds the German reason.
+int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi,
+                  std::string* error = nullptr);
 
 }  // namespace qb6::render
