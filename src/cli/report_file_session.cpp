@@ -38,7 +38,7 @@ bool ReportFileSession::Open(const std::string& path) {
         return false;
     }
     if (!result.Opened()) {
-        PrintError(result.message + ": " + path);
+        PrintError(path + ": " + result.message);
         return false;
     }
     return true;

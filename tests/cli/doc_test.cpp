@@ -64,7 +64,7 @@ TEST(DocCommand, RefusesUnreadableDocumentsAndWrongCalls) {
 
     Outcome folder = Doc("'" + ::testing::TempDir() + "'");
     EXPECT_EQ(folder.exit_code, 1);
-    EXPECT_NE(folder.err.find("Datei kann nicht ge"), std::string::npos) << folder.err;
+    EXPECT_NE(folder.err.find("Das ist ein Ordner, keine Datei"), std::string::npos) << folder.err;
 
     EXPECT_EQ(Doc("").exit_code, 2);
     EXPECT_EQ(Doc("--unbekannt " + kReportCard).exit_code, 2);

@@ -54,9 +54,10 @@ TEST_F(InfoTest, RefusedFilesAndErrorsExitWithOne) {
     };
     const Case cases[] = {
         {"'" + scratch_.Path("text.qb6") + "'", "",
-         "qb6: Die ausgewählte Zeugnisdatei enthält keine gültigen Daten\n"},
+         "qb6: " + scratch_.Path("text.qb6") +
+             ": Die ausgewählte Zeugnisdatei enthält keine gültigen Daten\n"},
         {"'" + scratch_.Path("7b.qb6") + "'", "QB6_ARCHIVE_PASSWORD=anders",
-         "qb6: Die Zeugnisdatei konnte nicht gelesen werden.\n"},
+         "qb6: " + scratch_.Path("7b.qb6") + ": Die Zeugnisdatei konnte nicht gelesen werden.\n"},
         {"'" + scratch_.Path("9c.qb6") + "'", "",
          "qb6: DBISAM Engine Error # 10498 Insufficient rights to the table 'QB6_Schueler', a "
          "password is required\n"},

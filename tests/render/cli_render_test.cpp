@@ -106,7 +106,8 @@ TEST_F(RenderCommand, FailedRunLeavesAnEarlierPdfAlone) {
     fs::create_directories(folder_ / "bilder" / "brief-2.png");
     Outcome outcome = Run("render brief.rtf -o brief.pdf --png bilder");
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_NE(outcome.err.find("Bild kann nicht geschrieben werden"), std::string::npos)
+    EXPECT_NE(outcome.err.find("brief-2.png\" wird nicht überschrieben: sie ist ein Ordner"),
+              std::string::npos)
         << outcome.err;
     std::ifstream pdf(folder_ / "brief.pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pdf), {}), "alt");
@@ -128,7 +129,8 @@ TEST_F(RenderCommand, Refusals) {
         {"render brief.rtf --report 1", 2, "--report gilt nur für Zeugnisdateien"},
         {"render brief.rtf --dpi 5000", 2, "--dpi erwartet eine Zahl"},
         {"render", 2, "Genau eine Zeugnisdatei oder Dokumentdatei angeben"},
-        {"render brief.rtf -o fehlt/brief.pdf", 1, "PDF-Datei kann nicht geschrieben werden"},
+        {"render brief.rtf -o fehlt/brief.pdf", 1,
+         "\"fehlt/brief.pdf\" konnte nicht gespeichert werden: Der Ordner existiert nicht."},
         {"render brief.rtf --png brief.rtf/bilder", 1, "Ordner kann nicht angelegt werden"},
     };
     for (const auto& c : cases) {

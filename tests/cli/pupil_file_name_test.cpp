@@ -1,0 +1,39 @@
+// Names of the per-pupil PDF files: umlauts stay, what a file system refuses goes.
+
+#include "cli/pupil_file_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qb6::cli::PupilPdfName;
+
+TEST(PupilFileName, SafeOnEveryFileSystem) {
+    struct Case {
+        std::string klasse, nachname, vorname;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"7b", "Müller", "Jörg", "Zeugnis 7b Müller, Jörg.pdf"},
+        {"5/6", "Öztürk", "Ça\u011Flar", "Zeugnis 5_6 Öztürk, Ça\u011Flar.pdf"},
+        {"7b", "A\\B:C*D?E\"F<G>H|I", "Tab\tNeu\nZeile\x7F",
+         "Zeugnis 7b A_B_C_D_E_F_G_H_I, Tab_Neu_Zeile_.pdf"},
+        {"7b", "..", "..", "Zeugnis 7b ..,.pdf"},
+        {"7b", "Punkt", "Ende. ", "Zeugnis 7b Punkt, Ende.pdf"},
+        {"", "Nachname", "", "Zeugnis Nachname.pdf"},
+        {"7b", "", "", "Zeugnis 7b Nr. 12.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PupilPdfName(c.klasse, c.nachname, c.vorname, 12), c.expected) << c.expected;
+}
+
+TEST(PupilFileName, LongNamesAreCutAtACharacterBoundary) {
+    std::string nachname;
+    for (int i = 0; i < 200; ++i)
+        nachname += "ä";
+    const std::string name = PupilPdfName("7b", nachname, "Eva", 1);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with("ä.pdf")) << name;
+}
+
+}  // namespace
