@@ -73,5 +73,23 @@ TEST(QbTableCommand, EngineErrorsGoToStderrWithExitCode1) {
     EXPECT_EQ(RunQb6({"table", folder.Str()}).exit_code, 2);
 }
 
+TEST(QbTableCommand, AnUnreadableValueIsNamedAndTheDumpGoesOn) {
+    ScratchFolder folder;
+    tw::WrittenTable written = tw::BuildTable(
+        ReportSpec(), {ReportRow(1, 1, "{\\rtf1 eins}"), ReportRow(2, 2, "{\\rtf1 zwei}")});
+    tw::SetBlobReference(written, 0, "Zeugnisdaten", -1);
+    written.WriteTo(folder.Path(), "T");
+
+    const CommandRun run = RunQb6({"table", folder.Str(), "T"});
+    EXPECT_EQ(run.exit_code, 1);
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["rows"].size(), 2u);
+    EXPECT_TRUE(json["rows"][0][14].is_null());
+    EXPECT_EQ(json["rows"][1][14], 12);
+    EXPECT_EQ(run.err,
+              "qb6: Datensatz 1, Feld Zeugnisdaten: DBISAM Engine Error # 9998 Invalid BLOB "
+              "offset into the table 'T' specified\n");
+}
+
 }  // namespace
 }  // namespace qb6::tables::testing
