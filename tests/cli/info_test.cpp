@@ -72,4 +72,21 @@ TEST_F(InfoTest, RefusedFilesAndErrorsExitWithOne) {
     EXPECT_EQ(with_password.exit_code, 0) << with_password.err;
 }
 
+// On a terminal, info asks for a table password as every command that opens a report file does.
+// The answer comes after a pause: the prompt drops what was typed before it.
+TEST_F(InfoTest, AsksForTheTablePasswordOnATerminal) {
+    const std::string command = "TMPDIR='" + scratch_.Path("tmp") + "' '" + QB6_TOOL + "' info '" +
+                                scratch_.Path("9c.qb6") + "'";
+    const Outcome outcome =
+        qb6::testing::RunCaptured("(sleep 3; printf 'Rosenberg-9c\\n') | timeout 30 script -qec " +
+                                  qb6::testing::ShellQuote(command) + " /dev/null");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+    EXPECT_NE(outcome.out.find("Passwort für die Tabelle 'QB6_Schueler'"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Tabelle QB6_Zeugnisse\r\n  RecordCount: 5"), std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find("Rosenberg-9c"), std::string::npos)
+        << "the typed password is not echoed";
+}
+
 }  // namespace
