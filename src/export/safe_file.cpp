@@ -25,8 +25,9 @@ mode_t NewFileMode() {
 
 // The rights the new file gets: those of the file it replaces, or those of a new file. Refuses
 // a target that is not a regular file we may write.
-mode_t TargetMode(const std::string& path) {
+mode_t TargetMode(const std::string& path, bool& replacing) {
     struct stat target {};
+    replacing = false;
     if (lstat(path.c_str(), &target) != 0) {
         if (errno == ENOENT) return NewFileMode();
         throw SaveError("Die Datei \"" + path +
@@ -39,6 +40,7 @@ mode_t TargetMode(const std::string& path) {
         Refuse(path, "sie ist keine gewöhnliche Datei (Gerät, FIFO oder Socket).");
     if ((target.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0)
         Refuse(path, "sie ist schreibgeschützt.");
+    replacing = true;
     return target.st_mode & 07777;
 }
 
@@ -73,7 +75,7 @@ std::string FileErrorText(int error) {
 }
 
 SafeFile::SafeFile(std::string path) : path_(std::move(path)) {
-    mode_ = TargetMode(path_);
+    mode_ = TargetMode(path_, replacing_);
     std::filesystem::path target(path_);
     std::filesystem::path folder = target.parent_path();
     temp_ = (folder.empty() ? std::filesystem::path(".") : folder) /
@@ -103,7 +105,9 @@ bool SafeFile::Write(std::string_view bytes) {
 void SafeFile::Commit() {
     int error = error_;
     if (error == 0 && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) error = errno;
-    if (error == 0 && fsync(fd_) != 0) error = errno;
+    // On disk before it takes the place of an earlier file, so that a crash leaves one of the
+    // two; a new name risks nothing, and skipping the wait keeps writing many files fast.
+    if (error == 0 && replacing_ && fsync(fd_) != 0) error = errno;
     if (close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;

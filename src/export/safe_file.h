@@ -45,6 +45,7 @@ class SafeFile {
     int fd_ = -1;
     int error_ = 0;
     unsigned mode_ = 0;
+    bool replacing_ = false;
 };
 
 // Writes `content` as one SafeFile at `path`. Throws SaveError with a German message.
