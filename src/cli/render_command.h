@@ -16,7 +16,7 @@ inline constexpr char kRenderSummary[] =
     "gibt die Seiten der Zeugnisse (oder eines Dokuments) als PDF oder PNG-Bilder aus; "
     "--merged wie beim Drucken; --each schreibt je Schüler eine PDF-Datei \"Zeugnis <Klasse> "
     "<Nachname>, <Vorname>.pdf\" (wie beim Drucken); mehrere Dateien auf allen Kernen, -o ist "
-    "dann ein Ordner";
+    "dann ein Ordner und --each bekommt je Datei einen Unterordner";
 
 inline const std::vector<std::string> kRenderValuedOptions = {"-o",    "--report",   "--png",
                                                               "--dpi", "--password", "--each"};

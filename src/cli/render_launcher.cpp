@@ -110,11 +110,11 @@ int RunChild(const std::string& program, const std::vector<std::string>& args) {
     return kExitRefused;
 }
 
-// The options of `parsed` as arguments again, without -o.
+// The options of `parsed` as arguments again, without -o and --each.
 std::vector<std::string> OptionsWithoutOutput(const ParsedArgs& parsed) {
     std::vector<std::string> args;
     for (const auto& [name, value] : parsed.options) {
-        if (name == "-o") continue;
+        if (name == "-o" || name == "--each") continue;
         args.push_back(name);
         if (std::find(kRenderFlags.begin(), kRenderFlags.end(), name) == kRenderFlags.end())
             args.push_back(value);
@@ -133,21 +133,24 @@ int RenderEach(const std::string& program, const ParsedArgs& parsed) {
             return kExitRefused;
         }
     }
-    // One PDF file per input, named after it; a repeated name gets " (2)", " (3)", ….
-    const bool pdf = folder || (!parsed.Has("--png") && !parsed.Has("--each"));
+    // One PDF file per input, named after it, or with --each one folder of pupils' files per
+    // input (two classes may have pupils of one name); a repeated name gets " (2)", " (3)", ….
+    const std::optional<std::string> each = parsed.Value("--each");
+    const bool pdf = folder || (!parsed.Has("--png") && !each);
     std::vector<std::vector<std::string>> child_args;
     std::set<fs::path> used;
+    auto unique = [&used](const fs::path& base, const std::string& stem, const std::string& end) {
+        fs::path target = base / (stem + end);
+        for (int n = 2; used.count(target) != 0; ++n)
+            target = base / (stem + " (" + std::to_string(n) + ")" + end);
+        used.insert(target);
+        return target.string();
+    };
     for (const std::string& input : inputs) {
         std::vector<std::string> args = OptionsWithoutOutput(parsed);
-        if (pdf) {
-            const fs::path base = folder ? fs::path(*folder) : fs::path();
-            const std::string stem = fs::path(input).stem().string();
-            fs::path target = base / (stem + ".pdf");
-            for (int n = 2; used.count(target) != 0; ++n)
-                target = base / (stem + " (" + std::to_string(n) + ").pdf");
-            used.insert(target);
-            args.insert(args.end(), {"-o", target.string()});
-        }
+        const std::string stem = fs::path(input).stem().string();
+        if (pdf) args.insert(args.end(), {"-o", unique(folder.value_or(""), stem, ".pdf")});
+        if (each) args.insert(args.end(), {"--each", unique(*each, stem, "")});
         args.insert(args.end(), {"--", input});
         child_args.push_back(std::move(args));
     }

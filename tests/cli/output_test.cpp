@@ -169,6 +169,12 @@ TEST_F(OutputTest, SeveralFilesInOneCall) {
     EXPECT_EQ(both.exit_code, 0) << both.err;
     EXPECT_EQ(both.out, "pdf/7b.pdf: 24 Seiten\npdf/brief.pdf: 2 Seiten\n");
     EXPECT_EQ(scratch_.List("pdf"), (std::vector<std::string>{"7b.pdf", "brief.pdf", "kopie.pdf"}));
+    // Two classes with the same pupils: one folder each, nothing replaced.
+    const Outcome each = Run("render 7b.qb6 kopie.qb6 --each zeugnisse --report 1");
+    EXPECT_EQ(each.exit_code, 0) << each.err;
+    EXPECT_EQ(each.out,
+              "zeugnisse/7b/Zeugnis 7b Albrecht, Jonas.pdf: 1 Seiten\n"
+              "zeugnisse/kopie/Zeugnis 7b Albrecht, Jonas.pdf: 1 Seiten\n");
 }
 
 }  // namespace
