@@ -2,13 +2,16 @@
 // pictures, painted as the viewer paints them, or one PDF file per pupil. Takes a report file
 // (all reports, or one) or a stored document file.
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -49,6 +52,32 @@ std::unique_ptr<QGuiApplication> StartQt(std::unique_ptr<QTemporaryDir>& runtime
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
 }
+
+// "Zeugnis 3 von 30" on stderr while a class is rendered, when stderr is a terminal; gone
+// again when the object goes.
+class ReportProgress {
+  public:
+    explicit ReportProgress(const ReportSession& session)
+        : session_(session), shown_(isatty(STDERR_FILENO) != 0 && session.RecordCount() > 1) {}
+    ~ReportProgress() { Clear(); }
+    ReportProgress(const ReportProgress&) = delete;
+    ReportProgress& operator=(const ReportProgress&) = delete;
+
+    void Show() const {
+        if (shown_)
+            std::cerr << "\r\033[KZeugnis " << session_.RecNo() << " von " << session_.RecordCount()
+                      << std::flush;
+    }
+
+    // Before a message of its own line.
+    void Clear() const {
+        if (shown_) std::cerr << "\r\033[K" << std::flush;
+    }
+
+  private:
+    const ReportSession& session_;
+    const bool shown_;
+};
 
 struct Output {
     std::optional<std::string> pdf;
@@ -148,10 +177,13 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
     Pages pages(output);
     if (!pages.Open()) return kExitRefused;
     bool any = false;
+    const ReportProgress progress(session);
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         if (only && session.RecNo() != *only) continue;
+        progress.Show();
         session.ShowCurrentReport();
         if (!session.HasDocument()) {
+            progress.Clear();
             PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
                        " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
                        "\")");
@@ -187,10 +219,13 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
     printed.merged = true;
     std::set<std::string> used;
     int written = 0;
+    const ReportProgress progress(session);
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         if (only && session.RecNo() != *only) continue;
+        progress.Show();
         session.ShowCurrentReport();
         if (!session.HasDocument()) {
+            progress.Clear();
             PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
                        " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
                        "\")");
