@@ -5,7 +5,9 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "render/metafile/painter_canvas.h"
 #include "render/picture_image.h"
+#include "render/units.h"
 
 namespace qb6::render {
 
@@ -88,12 +90,42 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     }
 }
 
+constexpr double kPictureDpi = 300;
+
+// The pixels a picture covers on the painter's device, at no more than kPictureDpi: a printer
+// or PDF of higher resolution gets no sharper logo for the memory it would cost.
+QSize DrawnPixels(const QPainter& painter, const QRectF& rect) {
+    const QSizeF device = painter.deviceTransform().mapRect(rect).size();
+    const double most = kPictureDpi / static_cast<double>(kLayoutDpi);
+    return QSize(static_cast<int>(std::ceil(std::min(device.width(), rect.width() * most))),
+                 static_cast<int>(std::ceil(std::min(device.height(), rect.height() * most))));
+}
+
 }  // namespace
 
-const QImage& PictureCache::Of(const doc::Picture& picture) {
-    auto it = images_.find(&picture);
-    if (it == images_.end()) it = images_.emplace(&picture, DecodePicture(picture)).first;
-    return it->second;
+const QImage& PictureCache::Of(const doc::Picture& picture, QSize drawn) {
+    Entry& entry = entries_[&picture];
+    entry.last_use = ++uses_;
+    const bool covered = entry.decoded_for.isValid() &&
+                         entry.decoded_for.width() >= drawn.width() &&
+                         entry.decoded_for.height() >= drawn.height();
+    if (covered) return entry.image;
+    bytes_ -= entry.image.sizeInBytes();
+    entry.image = DecodePicture(picture, drawn);
+    entry.decoded_for = drawn;
+    bytes_ += entry.image.sizeInBytes();
+    while (bytes_ > kBudgetBytes) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first == &picture || it->second.image.isNull()) continue;
+            if (oldest == entries_.end() || it->second.last_use < oldest->second.last_use)
+                oldest = it;
+        }
+        if (oldest == entries_.end()) break;
+        bytes_ -= oldest->second.image.sizeInBytes();
+        entries_.erase(oldest);
+    }
+    return entry.image;
 }
 
 void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
@@ -101,7 +133,11 @@ void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
         painter.fillRect(fill.rect, QColor(fill.color.red, fill.color.green, fill.color.blue));
     }
     for (const PlacedPicture& picture : page.pictures) {
-        const QImage& image = pictures.Of(*picture.picture);
+        if (IsMetafile(*picture.picture) &&
+            DrawMetafile(painter, picture.rect, picture.picture->bytes)) {
+            continue;
+        }
+        const QImage& image = pictures.Of(*picture.picture, DrawnPixels(painter, picture.rect));
         if (image.isNull()) {
             painter.drawImage(picture.rect, PicturePlaceholder(QSize(64, 64)));
         } else {

@@ -3,6 +3,7 @@
 // then border rules. The painter's coordinates must be page twips.
 
 #include <QImage>
+#include <cstdint>
 #include <map>
 
 #include "render/page_boxes.h"
@@ -11,13 +12,25 @@ class QPainter;
 
 namespace qb6::render {
 
-// Decoded pictures, each decoded once for all pages that show it.
+// Decoded bitmaps, each decoded once at the largest size it was drawn, for all pages that show
+// it. Past the budget, the pictures drawn least recently are dropped (and decoded again when
+// needed).
 class PictureCache {
   public:
-    const QImage& Of(const doc::Picture& picture);
+    static constexpr qint64 kBudgetBytes = 256ll << 20;
+
+    // The picture decoded for drawing at `drawn` device pixels.
+    const QImage& Of(const doc::Picture& picture, QSize drawn);
 
   private:
-    std::map<const doc::Picture*, QImage> images_;
+    struct Entry {
+        QImage image;
+        QSize decoded_for;
+        uint64_t last_use = 0;
+    };
+    std::map<const doc::Picture*, Entry> entries_;
+    uint64_t uses_ = 0;
+    qint64 bytes_ = 0;
 };
 
 void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures);

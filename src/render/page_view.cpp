@@ -131,9 +131,9 @@ QSizeF PageView::PageSize(double dpi) const {
     return {TwipsToDevice(twips.width(), dpi), TwipsToDevice(twips.height(), dpi)};
 }
 
-const QImage* PageView::BackgroundImage() const {
+const WatermarkPicture& PageView::Background() const {
     if (!background_) background_ = LoadWatermarkPicture(*document_, picture_folder_);
-    return &*background_;
+    return *background_;
 }
 
 void PageView::Paint(QPainter& painter, int index, double x_dpi, double y_dpi) const {
@@ -146,7 +146,7 @@ void PageView::Paint(QPainter& painter, int index, double x_dpi, double y_dpi) c
     const auto variables = WatermarkVariablesOf(*document_);
     if (!variables.hg.empty() || !variables.rm.empty() || !variables.rm4.empty()) {
         PaintWatermark(painter, report::ComputeWatermark(variables, page, x_res, y_res),
-                       *BackgroundImage());
+                       Background());
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

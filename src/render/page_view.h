@@ -17,6 +17,7 @@
 #include "document/merge_pass.h"
 #include "document/model.h"
 #include "render/page_layout.h"
+#include "render/watermark_painter.h"
 
 class QPainter;
 
@@ -80,14 +81,14 @@ class PageView {
   private:
     void Relayout();
     void Edit(int from, int to, const QString& text);
-    const QImage* BackgroundImage() const;
+    const WatermarkPicture& Background() const;
 
     std::unique_ptr<doc::Document> document_;
     std::unique_ptr<PageLayout> layout_;
     std::filesystem::path picture_folder_;
     bool markers_shown_ = false;
     int caret_ = 0;
-    mutable std::optional<QImage> background_;  // loaded on first paint; null: none
+    mutable std::optional<WatermarkPicture> background_;  // loaded on first paint
 };
 
 }  // namespace qb6::render

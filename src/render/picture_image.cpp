@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "base/little_endian.h"
+#include "render/metafile/painter_canvas.h"
 
 namespace qb6::render {
 
@@ -16,9 +18,6 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;  // pixels of bitmaps are taken at 96 dpi
 constexpr double kTwipsPerHundredthMm = 1440.0 / 2540.0;
 constexpr double kDefaultSide = 1440.0;  // 1 inch
-// Pictures larger than this on a side (in pixels) are not decoded: no report needs them and
-// they would cost memory out of proportion to the document.
-constexpr int kLargestDecodedSide = 20000;
 
 // A BMP stored without its 14-byte file header: put one in front so that Qt reads it.
 QByteArray WithBitmapFileHeader(const std::string& dib) {
@@ -74,9 +73,35 @@ QSizeF PictureSizeTwips(const doc::Picture& picture) {
     return {width, height};
 }
 
-QImage DecodePicture(const doc::Picture& picture) {
+bool IsMetafile(const doc::Picture& picture) {
+    return picture.format == doc::PictureFormat::kWmf || picture.format == doc::PictureFormat::kEmf;
+}
+
+QImage DecodePicture(const doc::Picture& picture, QSize drawn) {
+    if (picture.bytes.empty()) return {};
+    if (IsMetafile(picture)) {
+        QSize size = drawn;
+        if (size.isEmpty()) {
+            const QSizeF twips = PictureSizeTwips(picture);
+            size = QSize(static_cast<int>(twips.width() / kTwipsPerPixel),
+                         static_cast<int>(twips.height() / kTwipsPerPixel));
+        }
+        size = size.expandedTo(QSize(1, 1));
+        if (static_cast<qint64>(size.width()) * size.height() > kLargestPicturePixels) {
+            size.scale(QSize(4000, 4000), Qt::KeepAspectRatio);
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const bool drawn_any =
+            DrawMetafile(painter, QRectF(QPointF(0, 0), QSizeF(size)), picture.bytes);
+        painter.end();
+        return drawn_any ? image : QImage();
+    }
     const char* format = QtFormatName(picture.format);
-    if (format == nullptr || picture.bytes.empty()) return {};
+    if (format == nullptr) return {};
     const QByteArray bytes =
         picture.format == doc::PictureFormat::kBmp
             ? WithBitmapFileHeader(picture.bytes)
@@ -85,10 +110,21 @@ QImage DecodePicture(const doc::Picture& picture) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
-    const QSize size = reader.size();
-    if (size.width() > kLargestDecodedSide || size.height() > kLargestDecodedSide) return {};
+    // The header first: the pixels are decoded at the size they are drawn, and a picture whose
+    // header claims more pixels than the limit is decoded smaller.
+    const QSize own = reader.size();
+    if (own.isEmpty()) return {};
+    QSize wanted = own;
+    if (!drawn.isEmpty()) wanted = wanted.boundedTo(drawn);
+    const double pixels = static_cast<double>(wanted.width()) * wanted.height();
+    if (pixels > static_cast<double>(kLargestPicturePixels)) {
+        const double shrink = std::sqrt(static_cast<double>(kLargestPicturePixels) / pixels);
+        wanted = QSize(std::max(1, static_cast<int>(wanted.width() * shrink)),
+                       std::max(1, static_cast<int>(wanted.height() * shrink)));
+    }
+    if (wanted != own) reader.setScaledSize(wanted);
     QImage image = reader.read();
-    return image.isNull() ? QImage() : image.copy();
+    return image.isNull() ? QImage() : image;
 }
 
 QImage PicturePlaceholder(QSize size) {

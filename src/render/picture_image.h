@@ -12,9 +12,16 @@ namespace qb6::render {
 // A picture without any size gets a small square so that it stays visible.
 QSizeF PictureSizeTwips(const doc::Picture& picture);
 
-// The decoded picture, or a null image when Qt cannot read its format (WMF, EMF) or the bytes
-// are damaged.
-QImage DecodePicture(const doc::Picture& picture);
+// WMF and EMF pictures: drawn as vectors by the metafile player.
+bool IsMetafile(const doc::Picture& picture);
+
+// Bitmaps with more pixels than this are decoded smaller, keeping their proportions.
+inline constexpr qint64 kLargestPicturePixels = 16'000'000;
+
+// The picture as an image of at most `drawn` pixels (an empty size: its own size), never more
+// than kLargestPicturePixels. Bitmaps are read header first and decoded at the smaller size;
+// metafiles are rasterised at it. A null image when the bytes cannot be read.
+QImage DecodePicture(const doc::Picture& picture, QSize drawn = {});
 
 // A light box with a cross, standing in for a picture that cannot be drawn; `size` in pixels.
 QImage PicturePlaceholder(QSize size);

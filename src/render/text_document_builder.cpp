@@ -400,7 +400,9 @@ class Builder {
     void InsertPicture(QTextCursor& cursor, const doc::Picture& picture,
                        const QTextCharFormat& char_format) {
         const QSizeF size = PictureSizeTwips(picture);
-        QImage image = DecodePicture(picture);
+        // Decoded at twice the shown size, for a sharp picture at 200 % zoom.
+        QImage image = DecodePicture(picture, QSize(static_cast<int>(size.width() / 7.5),
+                                                    static_cast<int>(size.height() / 7.5)));
         if (image.isNull()) {
             image = PicturePlaceholder(
                 QSize(static_cast<int>(size.width() / 15), static_cast<int>(size.height() / 15)));

@@ -4,7 +4,14 @@
 #include <QPen>
 #include <QString>
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
 #include "document/queries.h"
+#include "render/metafile/metafile.h"
+#include "render/metafile/painter_canvas.h"
 
 namespace qb6::render {
 
@@ -13,28 +20,44 @@ report::WatermarkVariables WatermarkVariablesOf(const doc::Document& document) {
             doc::VariableText(document, "RM4")};
 }
 
-QImage LoadWatermarkPicture(const doc::Document& document, const std::filesystem::path& folder) {
+WatermarkPicture LoadWatermarkPicture(const doc::Document& document,
+                                      const std::filesystem::path& folder) {
     if (folder.empty()) return {};
     const auto variables = WatermarkVariablesOf(document);
     if (variables.hg.empty()) return {};
     const auto geometry = report::ComputeWatermark(variables, {}, 96, 96);
-    if (!geometry.background || geometry.background->kind != report::BackgroundKind::Bitmap) {
-        return {};
-    }
+    if (!geometry.background) return {};
     const auto path = report::FindWatermarkPicture(folder, geometry.background->file_name);
     if (!path) return {};
-    QImage image;
-    if (!image.load(QString::fromStdString(path->string()), "BMP")) return {};
-    return image;
+    std::error_code error;
+    if (std::filesystem::file_size(*path, error) > kLargestWatermarkFile || error) return {};
+    WatermarkPicture picture;
+    if (geometry.background->kind == report::BackgroundKind::Bitmap) {
+        picture.bitmap.load(QString::fromStdString(path->string()), "BMP");
+        return picture;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (metafile::KindOf(data, bytes.size()) != metafile::MetafileKind::kNone) {
+        picture.metafile = std::move(bytes);
+    }
+    return picture;
 }
 
 void PaintWatermark(QPainter& painter, const report::WatermarkGeometry& geometry,
-                    const QImage& picture) {
+                    const WatermarkPicture& picture) {
     painter.save();
-    if (geometry.background && !picture.isNull()) {
+    if (geometry.background && !picture.Empty()) {
         const auto& r = geometry.background->rect;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), picture);
+        const QRect target(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (!picture.metafile.empty()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            DrawMetafile(painter, target, picture.metafile);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, picture.bitmap);
+        }
     }
     if (!geometry.frames.empty()) {
         QPen pen(Qt::black);

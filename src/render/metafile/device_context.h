@@ -1,0 +1,57 @@
+#pragma once
+// The state of a metafile's device context: mapping of logical to device units (mapping mode,
+// window and viewport, world transform), the selected pen, brush and font, colours, text
+// alignment, the current position and the clip. SaveDC/RestoreDC copy it whole.
+
+#include <cstdint>
+#include <vector>
+
+#include "render/metafile/canvas.h"
+#include "render/metafile/geometry.h"
+
+namespace qb6::metafile {
+
+enum class MapMode : uint32_t {
+    kText = 1,
+    kLoMetric = 2,
+    kHiMetric = 3,
+    kLoEnglish = 4,
+    kHiEnglish = 5,
+    kTwips = 6,
+    kIsotropic = 7,
+    kAnisotropic = 8,
+};
+
+// Text alignment bits of SetTextAlign.
+inline constexpr uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8,
+                          kTaBaseline = 24;
+
+struct DeviceContext {
+    MapMode map_mode = MapMode::kText;
+    PointF window_org;
+    PointF window_ext{1, 1};
+    PointF viewport_org;
+    PointF viewport_ext{1, 1};
+    Affine world;
+    Pen pen;
+    Brush brush;
+    Font font;
+    Color text_color{0, 0, 0, 255};
+    Color background{255, 255, 255, 255};
+    bool opaque_background = true;
+    uint32_t text_align = 0;
+    FillRule fill_rule = FillRule::kAlternate;
+    bool clockwise_arcs = false;
+    PointF current;
+    std::vector<ClipOperation> clip;
+
+    // Logical to device units; `device_per_mm` is the reference device's resolution.
+    Affine PageTransform(double device_per_mm) const;
+};
+
+// True when `v` is finite and small enough that sums and products of a few of them stay finite.
+inline bool Sane(double v) {
+    return v > -1e12 && v < 1e12;
+}
+
+}  // namespace qb6::metafile

@@ -1,0 +1,761 @@
+// Enhanced metafiles: a header record, then records of a 32-bit type and a 32-bit size (a
+// multiple of four, the header included), ending with EMR_EOF.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "base/cp1252.h"
+#include "render/metafile/byte_reader.h"
+#include "render/metafile/dib.h"
+#include "render/metafile/gdi_objects.h"
+#include "render/metafile/metafile.h"
+#include "render/metafile/playback.h"
+
+namespace qb6::metafile {
+
+namespace {
+
+constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
+constexpr size_t kHeaderSize = 88;
+
+struct EmfHeader {
+    RectF bounds;  // device units, inclusive
+    RectF frame;   // hundredths of a millimetre, inclusive
+    uint32_t handles = 0;
+    double device_per_mm_x = 96 / 25.4;
+    double device_per_mm_y = 96 / 25.4;
+    uint32_t header_size = 0;
+};
+
+RectF ReadRectL(ByteReader& r) {
+    RectF rect;
+    rect.left = r.S32();
+    rect.top = r.S32();
+    rect.right = r.S32();
+    rect.bottom = r.S32();
+    return rect;
+}
+
+PointF ReadPointL(ByteReader& r) {
+    const double x = r.S32();
+    return {x, static_cast<double>(r.S32())};
+}
+
+PointF ReadPointS(ByteReader& r) {
+    const double x = r.S16();
+    return {x, static_cast<double>(r.S16())};
+}
+
+std::optional<EmfHeader> ReadHeader(const uint8_t* data, size_t size) {
+    ByteReader r(data, size);
+    if (r.U32() != 1) return std::nullopt;
+    EmfHeader h;
+    h.header_size = r.U32();
+    if (h.header_size < kHeaderSize || h.header_size > size || h.header_size % 4)
+        return std::nullopt;
+    h.bounds = ReadRectL(r);
+    h.frame = ReadRectL(r);
+    if (r.U32() != kEmfSignature) return std::nullopt;
+    r.Skip(12);  // version, bytes, records
+    h.handles = r.U16();
+    r.Skip(2 + 12);  // reserved, description, palette entries
+    const int32_t device_x = r.S32(), device_y = r.S32();
+    const int32_t mm_x = r.S32(), mm_y = r.S32();
+    if (!r.Ok()) return std::nullopt;
+    if (device_x > 0 && device_y > 0 && mm_x > 0 && mm_y > 0) {
+        h.device_per_mm_x = static_cast<double>(device_x) / mm_x;
+        h.device_per_mm_y = static_cast<double>(device_y) / mm_y;
+    }
+    return h;
+}
+
+class EmfPlayer {
+  public:
+    explicit EmfPlayer(Playback& playback) : pb_(playback) {}
+
+    // False when the record is broken.
+    bool Play(uint32_t type, ByteReader r, const uint8_t* record, size_t record_size);
+
+  private:
+    bool Points(ByteReader& r, bool shorts, std::vector<PointF>& points);
+    bool Poly(uint32_t type, ByteReader& r, bool shorts);
+    bool PolyPoly(ByteReader& r, bool shorts, bool closed);
+    bool PolyDraw(ByteReader& r, bool shorts);
+    bool TextOut(ByteReader r, const uint8_t* record, size_t record_size, bool wide);
+    bool Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size_t record_size);
+    bool DibBrush(ByteReader& r, const uint8_t* record, size_t record_size);
+    bool Region(ByteReader r);
+    bool FillRegion(ByteReader& r, bool with_brush);
+    // The bitmap of a record, or nothing when it cannot be decoded; false when its offsets lie
+    // outside the record or the pixel budget is spent.
+    bool Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi, uint32_t cb_bmi,
+             uint32_t off_bits, uint32_t cb_bits, std::optional<metafile::Bitmap>& bitmap);
+
+    Playback& pb_;
+};
+
+bool EmfPlayer::Points(ByteReader& r, bool shorts, std::vector<PointF>& points) {
+    const uint32_t count = r.U32();
+    if (!r.Ok() || !r.Has(count, shorts ? 4 : 8) || !pb_.ChargePoints(count)) return false;
+    points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        points.push_back(shorts ? ReadPointS(r) : ReadPointL(r));
+    return r.Ok();
+}
+
+// POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO and their 16-bit forms.
+bool EmfPlayer::Poly(uint32_t type, ByteReader& r, bool shorts) {
+    ReadRectL(r);
+    std::vector<PointF> pts;
+    if (!Points(r, shorts, pts)) return false;
+    const uint32_t kind = shorts ? type - 84 : type - 1;  // 1 bezier … 5 polylineto
+    DeviceContext& dc = pb_.Dc();
+    Path path;
+    size_t i = 0;
+    const bool from_current = kind == 4 || kind == 5;
+    if (from_current) {
+        path.MoveTo(dc.current);
+    } else if (!pts.empty()) {
+        path.MoveTo(pts[0]);
+        i = 1;
+    }
+    if (kind == 1 || kind == 4) {
+        for (; i + 3 <= pts.size(); i += 3)
+            path.CubicTo(pts[i], pts[i + 1], pts[i + 2]);
+    } else {
+        for (; i < pts.size(); ++i)
+            path.LineTo(pts[i]);
+    }
+    if (from_current && !pts.empty()) dc.current = path.elements.back().p;
+    if (kind == 2) path.Close();
+    if (pts.empty()) return true;
+    pb_.DrawShape(path, kind == 2, true, from_current);
+    return true;
+}
+
+bool EmfPlayer::PolyPoly(ByteReader& r, bool shorts, bool closed) {
+    ReadRectL(r);
+    const uint32_t polys = r.U32();
+    const uint32_t total = r.U32();
+    if (!r.Ok() || !r.Has(polys, 4)) return false;
+    std::vector<uint32_t> counts(polys);
+    uint64_t sum = 0;
+    for (uint32_t& c : counts) {
+        c = r.U32();
+        sum += c;
+    }
+    if (sum != total || !r.Has(total, shorts ? 4 : 8) || !pb_.ChargePoints(total)) return false;
+    Path path;
+    for (uint32_t c : counts) {
+        for (uint32_t i = 0; i < c; ++i) {
+            const PointF p = shorts ? ReadPointS(r) : ReadPointL(r);
+            if (i == 0) {
+                path.MoveTo(p);
+            } else {
+                path.LineTo(p);
+            }
+        }
+        if (closed && c > 0) path.Close();
+    }
+    pb_.DrawShape(path, closed, true);
+    return r.Ok();
+}
+
+bool EmfPlayer::PolyDraw(ByteReader& r, bool shorts) {
+    ReadRectL(r);
+    std::vector<PointF> pts;
+    if (!Points(r, shorts, pts) || !r.Has(pts.size(), 1)) return false;
+    Path path;
+    path.MoveTo(pb_.Dc().current);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const uint8_t t = r.U8();
+        switch (t & ~1u) {
+            case 6:
+                path.MoveTo(pts[i]);
+                break;
+            case 2:
+                path.LineTo(pts[i]);
+                break;
+            case 4:
+                if (i + 3 > pts.size()) return false;
+                path.CubicTo(pts[i], pts[i + 1], pts[i + 2]);
+                i += 2;
+                r.Skip(2);
+                break;
+            default:
+                return false;
+        }
+        if (t & 1) path.Close();
+    }
+    if (!pts.empty()) pb_.Dc().current = pts.back();
+    pb_.DrawShape(path, false, true, true);
+    return r.Ok();
+}
+
+bool EmfPlayer::Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi, uint32_t cb_bmi,
+                    uint32_t off_bits, uint32_t cb_bits, std::optional<metafile::Bitmap>& bitmap) {
+    if (off_bmi > record_size || cb_bmi > record_size - off_bmi || off_bits > record_size ||
+        cb_bits > record_size - off_bits) {
+        return false;
+    }
+    bitmap = DecodeDib(record + off_bmi, cb_bmi, record + off_bits, cb_bits);
+    return !bitmap || pb_.ChargePixels(bitmap->pixels.size());
+}
+
+// BITBLT, STRETCHBLT, STRETCHDIBITS, SETDIBITSTODEVICE, ALPHABLEND, TRANSPARENTBLT.
+bool EmfPlayer::Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size_t record_size) {
+    ReadRectL(r);
+    RectF target, source;
+    uint32_t rop = 0xCC0020, off_bmi, cb_bmi, off_bits, cb_bits;
+    if (type == 81 || type == 80) {  // STRETCHDIBITS, SETDIBITSTODEVICE
+        const double x = r.S32(), y = r.S32();
+        source.left = r.S32();
+        source.top = r.S32();
+        const double cx = r.S32(), cy = r.S32();
+        source.right = source.left + cx;
+        source.bottom = source.top + cy;
+        off_bmi = r.U32();
+        cb_bmi = r.U32();
+        off_bits = r.U32();
+        cb_bits = r.U32();
+        r.U32();  // usage
+        double dw = cx, dh = cy;
+        if (type == 81) {
+            rop = r.U32();
+            dw = r.S32();
+            dh = r.S32();
+        }
+        target = {x, y, x + dw, y + dh};
+    } else {
+        const double x = r.S32(), y = r.S32(), cx = r.S32(), cy = r.S32();
+        target = {x, y, x + cx, y + cy};
+        rop = r.U32();
+        source.left = r.S32();
+        source.top = r.S32();
+        r.Skip(24 + 4 + 4);  // source transform, background colour, usage
+        off_bmi = r.U32();
+        cb_bmi = r.U32();
+        off_bits = r.U32();
+        cb_bits = r.U32();
+        double sw = cx, sh = cy;
+        if (type != 76) {
+            sw = r.S32();
+            sh = r.S32();
+        }
+        source.right = source.left + sw;
+        source.bottom = source.top + sh;
+        if (type == 114) rop = 0xCC0020;  // the blend function, not a raster operation
+    }
+    if (!r.Ok()) return false;
+    if (cb_bmi == 0) {  // no source: a pattern fill
+        pb_.PatternFill(target, rop);
+        return true;
+    }
+    std::optional<metafile::Bitmap> bitmap;
+    if (!Dib(record, record_size, off_bmi, cb_bmi, off_bits, cb_bits, bitmap)) return false;
+    if (!bitmap) return true;
+    if (type == 80) {  // rows counted from the bottom of the source bitmap
+        source.top = bitmap->height - source.bottom;
+        source.bottom = source.top + (target.bottom - target.top);
+    }
+    pb_.Blit(*bitmap, source, target, rop);
+    return true;
+}
+
+bool EmfPlayer::DibBrush(ByteReader& r, const uint8_t* record, size_t record_size) {
+    const uint32_t index = r.U32();
+    r.U32();  // usage
+    const uint32_t off_bmi = r.U32(), cb_bmi = r.U32(), off_bits = r.U32(), cb_bits = r.U32();
+    if (!r.Ok()) return false;
+    GdiObject object;
+    object.kind = GdiObject::Kind::kBrush;
+    std::optional<metafile::Bitmap> bitmap;
+    if (!Dib(record, record_size, off_bmi, cb_bmi, off_bits, cb_bits, bitmap)) return false;
+    if (bitmap) {
+        object.brush.style = Brush::Style::kPattern;
+        object.brush.pattern = std::make_shared<const metafile::Bitmap>(std::move(*bitmap));
+    } else {
+        object.brush.color = Color{128, 128, 128, 255};
+    }
+    return pb_.Objects().Put(index, std::move(object));
+}
+
+// EXTTEXTOUTA and EXTTEXTOUTW.
+bool EmfPlayer::TextOut(ByteReader r, const uint8_t* record, size_t record_size, bool wide) {
+    ReadRectL(r);
+    r.Skip(12);  // graphics mode, scales
+    const PointF reference = ReadPointL(r);
+    const uint32_t chars = r.U32();
+    const uint32_t off_string = r.U32();
+    const uint32_t options = r.U32();
+    const RectF rect = ReadRectL(r);
+    const uint32_t off_dx = r.U32();
+    if (!r.Ok()) return false;
+    ByteReader all(record, record_size);
+    const uint64_t char_bytes = wide ? 2 : 1;
+    ByteReader string = all.At(
+        off_string, static_cast<size_t>(std::min<uint64_t>(chars * char_bytes, record_size + 1)));
+    if (!string.Ok() || !pb_.ChargePoints(chars)) return false;
+    std::u16string text;
+    if (wide) {
+        text.reserve(chars);
+        for (uint32_t i = 0; i < chars; ++i)
+            text.push_back(static_cast<char16_t>(string.U16()));
+    } else {
+        text = AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(string.Here()), chars));
+    }
+    std::vector<double> advances;
+    const bool pairs = options & 0x2000;  // ETO_PDY: x and y advances
+    if (off_dx != 0 && chars > 0) {
+        ByteReader dx = all.At(off_dx, record_size - std::min<size_t>(off_dx, record_size));
+        if (dx.Ok() && dx.Has(chars, pairs ? 8 : 4)) {
+            advances.reserve(chars);
+            for (uint32_t i = 0; i < chars; ++i) {
+                advances.push_back(dx.S32());
+                if (pairs) dx.S32();
+            }
+        }
+    }
+    std::optional<RectF> opaque;
+    if (options & 0x2) opaque = rect;    // ETO_OPAQUE
+    const bool clipped = options & 0x4;  // ETO_CLIPPED
+    if (clipped) {
+        pb_.Save();
+        pb_.ClipLogical(ClipOperation::Kind::kIntersect, RectanglePath(rect));
+    }
+    pb_.Text(reference, std::move(text), std::move(advances), opaque);
+    if (clipped) pb_.Restore(-1);
+    return true;
+}
+
+// RGNDATA: a 32-byte header (size, type, count, bytes, bounds) and `count` rectangles.
+bool ReadRegion(ByteReader r, Path& path) {
+    r.Skip(8);
+    const uint32_t count = r.U32();
+    r.Skip(4 + 16);
+    if (!r.Ok() || !r.Has(count, 16)) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        path.Append(RectanglePath(ReadRectL(r)));
+    return r.Ok();
+}
+
+bool EmfPlayer::Region(ByteReader r) {
+    const uint32_t size = r.U32();
+    const uint32_t mode = r.U32();
+    if (!r.Ok()) return false;
+    using Kind = ClipOperation::Kind;
+    if (size == 0 || !r.Has(size, 1)) {
+        if (mode == 5) pb_.ClipDevice(Kind::kReset, {});
+        return mode == 5 || size == 0;
+    }
+    Path path;
+    if (!ReadRegion(r.Sub(size), path) || !pb_.ChargePoints(path.elements.size())) return false;
+    switch (mode) {
+        case 1:
+            pb_.ClipDevice(Kind::kIntersect, path);
+            break;
+        case 2:
+        case 3:
+            pb_.ClipDevice(Kind::kUnite, path);
+            break;
+        case 4:
+            pb_.ClipDevice(Kind::kExclude, path);
+            break;
+        default:
+            pb_.ClipDevice(Kind::kReplace, path);
+            break;
+    }
+    return true;
+}
+
+// FILLRGN (with a brush of the table) and PAINTRGN (with the selected brush).
+bool EmfPlayer::FillRegion(ByteReader& r, bool with_brush) {
+    ReadRectL(r);
+    const uint32_t size = r.U32();
+    const uint32_t brush_index = with_brush ? r.U32() : 0;
+    if (!r.Ok() || !r.Has(size, 1)) return false;
+    Path path;
+    if (!ReadRegion(r.Sub(size), path) || !pb_.ChargePoints(path.elements.size())) return false;
+    pb_.Save();
+    pb_.Dc().pen.style = Pen::Style::kNone;
+    if (with_brush) {
+        if (brush_index & 0x80000000u) {
+            pb_.SelectStock(brush_index & 0x7FFFFFFFu);
+        } else if (const GdiObject* o = pb_.Objects().Get(brush_index)) {
+            pb_.Select(*o);
+        }
+    }
+    pb_.DrawShape(path, true, false);
+    pb_.Restore(-1);
+    return true;
+}
+
+bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t record_size) {
+    DeviceContext& dc = pb_.Dc();
+    using Kind = ClipOperation::Kind;
+    switch (type) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return Poly(type, r, false);
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89:
+            return Poly(type, r, true);
+        case 7:
+            return PolyPoly(r, false, false);
+        case 8:
+            return PolyPoly(r, false, true);
+        case 90:
+            return PolyPoly(r, true, false);
+        case 91:
+            return PolyPoly(r, true, true);
+        case 56:
+            return PolyDraw(r, false);
+        case 92:
+            return PolyDraw(r, true);
+        case 9:
+        case 11: {  // SETWINDOWEXTEX, SETVIEWPORTEXTEX
+            const PointF ext = ReadPointL(r);
+            if (!r.Ok()) return false;
+            if (ext.x == 0 || ext.y == 0) return true;
+            (type == 9 ? dc.window_ext : dc.viewport_ext) = ext;
+            return true;
+        }
+        case 10:
+        case 12: {  // SETWINDOWORGEX, SETVIEWPORTORGEX
+            const PointF org = ReadPointL(r);
+            (type == 10 ? dc.window_org : dc.viewport_org) = org;
+            return r.Ok();
+        }
+        case 31:
+        case 32: {  // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX
+            const double xn = r.S32(), xd = r.S32(), yn = r.S32(), yd = r.S32();
+            if (!r.Ok()) return false;
+            if (xn == 0 || xd == 0 || yn == 0 || yd == 0) return true;
+            PointF& ext = type == 31 ? dc.viewport_ext : dc.window_ext;
+            ext = {ext.x * xn / xd, ext.y * yn / yd};
+            return true;
+        }
+        case 17: {
+            const uint32_t mode = r.U32();
+            if (mode >= 1 && mode <= 8) dc.map_mode = static_cast<MapMode>(mode);
+            return r.Ok();
+        }
+        case 18:
+            dc.opaque_background = r.U32() == 2;
+            return r.Ok();
+        case 19:
+            dc.fill_rule = r.U32() == 2 ? FillRule::kWinding : FillRule::kAlternate;
+            return r.Ok();
+        case 22:
+            dc.text_align = r.U32();
+            return r.Ok();
+        case 24:
+            dc.text_color = ColorFromRef(r.U32());
+            return r.Ok();
+        case 25:
+            dc.background = ColorFromRef(r.U32());
+            return r.Ok();
+        case 27: {
+            const PointF p = ReadPointL(r);
+            if (!r.Ok()) return false;
+            pb_.MoveTo(p);
+            return true;
+        }
+        case 29:
+        case 30: {  // EXCLUDECLIPRECT, INTERSECTCLIPRECT
+            const RectF rect = ReadRectL(r);
+            if (!r.Ok()) return false;
+            pb_.ClipLogical(type == 29 ? Kind::kExclude : Kind::kIntersect, RectanglePath(rect));
+            return true;
+        }
+        case 33:
+            pb_.Save();
+            return true;
+        case 34:
+            pb_.Restore(r.S32());
+            return r.Ok();
+        case 35:
+        case 36: {  // SETWORLDTRANSFORM, MODIFYWORLDTRANSFORM
+            Affine x;
+            x.m11 = r.F32();
+            x.m12 = r.F32();
+            x.m21 = r.F32();
+            x.m22 = r.F32();
+            x.dx = r.F32();
+            x.dy = r.F32();
+            const uint32_t mode = type == 35 ? 4 : r.U32();
+            if (!r.Ok()) return false;
+            const bool usable = x.Invertible() && Sane(x.dx) && Sane(x.dy) && Sane(x.m11) &&
+                                Sane(x.m22) && Sane(x.m12) && Sane(x.m21);
+            if (mode == 1) {
+                dc.world = Affine{};
+            } else if (!usable) {
+                return true;  // a degenerate transform is ignored, as the reference device does
+            } else if (mode == 2) {
+                dc.world = x.Then(dc.world);
+            } else if (mode == 3) {
+                dc.world = dc.world.Then(x);
+            } else if (mode == 4) {
+                dc.world = x;
+            }
+            return true;
+        }
+        case 37: {
+            const uint32_t index = r.U32();
+            if (!r.Ok()) return false;
+            if (index & 0x80000000u) {
+                pb_.SelectStock(index & 0x7FFFFFFFu);
+            } else if (const GdiObject* o = pb_.Objects().Get(index)) {
+                pb_.Select(*o);
+            }
+            return true;
+        }
+        case 38: {  // CREATEPEN
+            const uint32_t index = r.U32();
+            const uint32_t style = r.U32();
+            const double width = r.S32();
+            r.S32();
+            const Color color = ColorFromRef(r.U32());
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kPen;
+            o.pen = MakePen(style, width, color);
+            return pb_.Objects().Put(index, std::move(o));
+        }
+        case 95: {  // EXTCREATEPEN
+            const uint32_t index = r.U32();
+            r.Skip(16);  // pattern bitmap
+            const uint32_t style = r.U32();
+            const double width = r.U32();
+            r.U32();  // brush style
+            const Color color = ColorFromRef(r.U32());
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kPen;
+            o.pen = MakePen(style, width, color);
+            return pb_.Objects().Put(index, std::move(o));
+        }
+        case 39: {  // CREATEBRUSHINDIRECT
+            const uint32_t index = r.U32();
+            const uint32_t style = r.U32();
+            const Color color = ColorFromRef(r.U32());
+            const uint32_t hatch = r.U32();
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kBrush;
+            o.brush = MakeBrush(style, color, hatch);
+            return pb_.Objects().Put(index, std::move(o));
+        }
+        case 93:
+        case 94:
+            return DibBrush(r, record, record_size);
+        case 82: {  // EXTCREATEFONTINDIRECTW
+            const uint32_t index = r.U32();
+            LogFont log;
+            log.height = r.S32();
+            log.width = r.S32();
+            log.escapement = r.S32();
+            r.S32();  // orientation
+            log.weight = r.S32();
+            log.italic = r.U8() != 0;
+            log.underline = r.U8() != 0;
+            log.strike_out = r.U8() != 0;
+            log.charset = r.U8();
+            r.Skip(4);
+            std::u16string face;
+            for (int i = 0; i < 32; ++i) {
+                const char16_t c = r.U16();
+                if (c == 0) break;
+                face.push_back(c);
+            }
+            if (!r.Ok()) return false;
+            for (char16_t c : face)
+                AppendUtf8(log.family, c);
+            GdiObject o;
+            o.kind = GdiObject::Kind::kFont;
+            o.font = MakeFont(log);
+            return pb_.Objects().Put(index, std::move(o));
+        }
+        case 40:
+            pb_.Objects().Delete(r.U32());
+            return r.Ok();
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 52: {  // palettes: the table slot is taken, nothing is drawn with them
+            if (type == 49) {
+                const uint32_t index = r.U32();
+                if (!r.Ok()) return false;
+                return pb_.Objects().Put(index, GdiObject{});
+            }
+            return true;
+        }
+        case 42:
+        case 43: {  // ELLIPSE, RECTANGLE
+            const RectF box = ReadRectL(r);
+            if (!r.Ok()) return false;
+            pb_.DrawShape(type == 42 ? EllipsePath(box) : RectanglePath(box), true, true);
+            return true;
+        }
+        case 44: {
+            const RectF box = ReadRectL(r);
+            const PointF corner = ReadPointL(r);
+            if (!r.Ok()) return false;
+            pb_.DrawShape(RoundRectPath(box, corner.x, corner.y), true, true);
+            return true;
+        }
+        case 45:
+        case 46:
+        case 47:
+        case 55: {  // ARC, CHORD, PIE, ARCTO
+            const RectF box = ReadRectL(r);
+            PointF start = ReadPointL(r);
+            PointF end = ReadPointL(r);
+            if (!r.Ok()) return false;
+            if (dc.clockwise_arcs) std::swap(start, end);
+            const ArcKind kind = type == 46   ? ArcKind::kChord
+                                 : type == 47 ? ArcKind::kPie
+                                              : ArcKind::kArc;
+            Path path = ArcPath(box, start, end, kind);
+            if (type == 55) {
+                Path joined;
+                joined.MoveTo(dc.current);
+                for (const auto& e : path.elements) {
+                    if (e.op == Path::Op::kMove) {
+                        joined.LineTo(e.p);
+                    } else {
+                        joined.elements.push_back(e);
+                    }
+                }
+                path = std::move(joined);
+                dc.current = path.elements.back().p;
+            }
+            pb_.DrawShape(path, kind != ArcKind::kArc, true, type == 55);
+            return true;
+        }
+        case 41: {  // ANGLEARC
+            const PointF center = ReadPointL(r);
+            const double radius = r.U32();
+            const double start = r.F32(), sweep = r.F32();
+            if (!r.Ok()) return false;
+            if (!Sane(start) || !Sane(sweep)) return true;
+            Path path;
+            path.MoveTo(dc.current);
+            const double deg = 3.14159265358979323846 / 180;
+            AppendArc(path,
+                      {center.x - radius, center.y - radius, center.x + radius, center.y + radius},
+                      start * deg, std::clamp(sweep, -360.0, 360.0) * deg);
+            dc.current = path.elements.back().p;
+            pb_.DrawShape(path, false, true, true);
+            return true;
+        }
+        case 54: {
+            const PointF p = ReadPointL(r);
+            if (!r.Ok()) return false;
+            pb_.LineTo(p);
+            return true;
+        }
+        case 57:
+            dc.clockwise_arcs = r.U32() == 2;
+            return r.Ok();
+        case 59:
+            pb_.BeginPath();
+            return true;
+        case 60:
+            pb_.EndPath();
+            return true;
+        case 61:
+            pb_.CloseFigure();
+            return true;
+        case 62:
+            pb_.DrawBracket(true, false);
+            return true;
+        case 63:
+            pb_.DrawBracket(true, true);
+            return true;
+        case 64:
+            pb_.DrawBracket(false, true);
+            return true;
+        case 67: {
+            const uint32_t mode = r.U32();
+            if (!r.Ok()) return false;
+            pb_.ClipToBracket(mode == 4   ? Kind::kExclude
+                              : mode == 1 ? Kind::kIntersect
+                              : mode == 5 ? Kind::kReplace
+                                          : Kind::kUnite);
+            return true;
+        }
+        case 68:
+            pb_.AbortPath();
+            return true;
+        case 71:
+            return FillRegion(r, true);
+        case 74:
+            return FillRegion(r, false);
+        case 75:
+            return Region(r);
+        case 76:
+        case 77:
+        case 80:
+        case 81:
+        case 114:
+        case 116:
+            return Bitmap(type, r, record, record_size);
+        case 83:
+        case 84:
+            return TextOut(r, record, record_size, type == 84);
+        default:
+            return true;  // records without effect on the picture, or not drawn
+    }
+}
+
+}  // namespace
+
+PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
+                   const PlaybackLimits& limits) {
+    const auto header = ReadHeader(data, size);
+    if (!header) return PlayResult::kNotAMetafile;
+    // The picture's frame in device units: the header's frame (hundredths of a millimetre),
+    // else its bounds.
+    RectF frame{header->frame.left * header->device_per_mm_x / 100,
+                header->frame.top * header->device_per_mm_y / 100,
+                header->frame.right * header->device_per_mm_x / 100,
+                header->frame.bottom * header->device_per_mm_y / 100};
+    if (!(frame.Width() > 0 && frame.Height() > 0)) {
+        frame = header->bounds;
+        frame.right += 1;
+        frame.bottom += 1;
+    }
+    if (!(frame.Width() > 0 && frame.Height() > 0)) return PlayResult::kNotAMetafile;
+    Playback playback(canvas, header->handles, limits);
+    playback.SetDevice(
+        Translation(-frame.left, -frame.top)
+            .Then(Scaling(target.Width() / frame.Width(), target.Height() / frame.Height()))
+            .Then(Translation(target.left, target.top)),
+        header->device_per_mm_x);
+    EmfPlayer player(playback);
+    size_t pos = header->header_size;
+    while (size - pos >= 8) {
+        const uint32_t type = DecodeFixed32(data + pos);
+        const uint32_t record_size = DecodeFixed32(data + pos + 4);
+        if (record_size < 8 || record_size % 4 || record_size > size - pos)
+            return PlayResult::kBroken;
+        if (type == 14) return PlayResult::kComplete;  // EOF
+        if (!playback.ChargeRecord()) return PlayResult::kBroken;
+        ByteReader params(data + pos + 8, record_size - 8);
+        if (!player.Play(type, params, data + pos, record_size)) return PlayResult::kBroken;
+        pos += record_size;
+    }
+    return PlayResult::kBroken;
+}
+
+}  // namespace qb6::metafile

@@ -1,0 +1,109 @@
+#include "render/metafile/gdi_objects.h"
+
+#include <algorithm>
+
+#include "base/cp1252.h"
+
+namespace qb6::metafile {
+
+namespace {
+constexpr uint8_t kSymbolCharset = 2;
+}
+
+Color ColorFromRef(uint32_t ref) {
+    return {static_cast<uint8_t>(ref & 0xFF), static_cast<uint8_t>((ref >> 8) & 0xFF),
+            static_cast<uint8_t>((ref >> 16) & 0xFF), 255};
+}
+
+Pen MakePen(uint32_t style, double width, Color color) {
+    Pen pen;
+    pen.color = color;
+    pen.width = width < 0 ? -width : width;
+    switch (style & 0x0F) {
+        case 1:
+            pen.style = Pen::Style::kDash;
+            break;
+        case 2:
+            pen.style = Pen::Style::kDot;
+            break;
+        case 3:
+            pen.style = Pen::Style::kDashDot;
+            break;
+        case 4:
+            pen.style = Pen::Style::kDashDotDot;
+            break;
+        case 5:
+            pen.style = Pen::Style::kNone;
+            break;
+        default:
+            pen.style = Pen::Style::kSolid;
+            break;
+    }
+    switch (style & 0x0F00) {
+        case 0x100:
+            pen.cap = Pen::Cap::kSquare;
+            break;
+        case 0x200:
+            pen.cap = Pen::Cap::kFlat;
+            break;
+        default:
+            break;
+    }
+    switch (style & 0xF000) {
+        case 0x1000:
+            pen.join = Pen::Join::kBevel;
+            break;
+        case 0x2000:
+            pen.join = Pen::Join::kMiter;
+            break;
+        default:
+            break;
+    }
+    // A cosmetic pen is one pixel wide whatever its width says.
+    if ((style & 0x10000) == 0 && pen.width <= 1) pen.width = 0;
+    return pen;
+}
+
+Brush MakeBrush(uint32_t style, Color color, uint32_t hatch) {
+    Brush brush;
+    brush.color = color;
+    switch (style) {
+        case 0:
+            brush.style = Brush::Style::kSolid;
+            break;
+        case 2:
+            brush.style = Brush::Style::kHatch;
+            brush.hatch = static_cast<Brush::Hatch>(std::min<uint32_t>(hatch, 5));
+            break;
+        default:
+            brush.style = Brush::Style::kNone;
+            break;
+    }
+    return brush;
+}
+
+Font MakeFont(const LogFont& log) {
+    Font font;
+    font.family = log.family;
+    font.height = log.height;
+    font.width = log.width;
+    font.escapement = log.escapement;
+    font.weight = std::clamp(log.weight == 0 ? 400 : log.weight, 1, 1000);
+    font.italic = log.italic;
+    font.underline = log.underline;
+    font.strike_out = log.strike_out;
+    font.symbol = log.charset == kSymbolCharset;
+    return font;
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+    const std::string utf8 = Cp1252ToUtf8(bytes);
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        text.push_back(static_cast<char16_t>(DecodeUtf8(utf8, pos)));
+    }
+    return text;
+}
+
+}  // namespace qb6::metafile

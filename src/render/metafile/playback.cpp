@@ -1,0 +1,289 @@
+#include "render/metafile/playback.h"
+
+#include <utility>
+
+namespace qb6::metafile {
+
+Playback::Playback(Canvas& canvas, uint32_t object_table_size, const PlaybackLimits& limits)
+    : canvas_(canvas), limits_(limits), objects_(object_table_size) {
+    dc_.font.family = "Arial";
+    dc_.font.height = -12;
+}
+
+void Playback::SetDevice(const Affine& device_to_output, double device_per_mm) {
+    device_to_output_ = device_to_output;
+    device_per_mm_ = device_per_mm;
+}
+
+Affine Playback::LogicalToOutput() const {
+    return dc_.world.Then(dc_.PageTransform(device_per_mm_)).Then(device_to_output_);
+}
+
+bool Playback::ChargeRecord() {
+    return ++records_ <= limits_.records;
+}
+
+bool Playback::ChargePoints(uint64_t count) {
+    points_ += count;
+    return points_ <= limits_.points;
+}
+
+bool Playback::ChargePixels(uint64_t count) {
+    pixels_ += count;
+    return pixels_ <= limits_.bitmap_pixels;
+}
+
+DrawState Playback::State() const {
+    DrawState state;
+    state.transform = LogicalToOutput();
+    state.pen = dc_.pen;
+    state.brush = dc_.brush;
+    state.fill_rule = dc_.fill_rule;
+    state.background = dc_.background;
+    state.opaque_background = dc_.opaque_background;
+    return state;
+}
+
+void Playback::DrawShape(const Path& path, bool fill, bool stroke, bool from_current) {
+    if (path.Empty()) return;
+    if (bracket_open_) {
+        const bool figure_open =
+            !bracket_.Empty() && bracket_.elements.back().op != Path::Op::kClose;
+        const bool skip_move =
+            from_current && figure_open && path.elements[0].op == Path::Op::kMove;
+        bracket_.elements.insert(bracket_.elements.end(),
+                                 path.elements.begin() + (skip_move ? 1 : 0), path.elements.end());
+        return;
+    }
+    const DrawState state = State();
+    if (!state.transform.Invertible()) return;
+    const bool visible_fill = fill && state.brush.style != Brush::Style::kNone;
+    const bool visible_stroke = stroke && state.pen.style != Pen::Style::kNone;
+    if (visible_fill || visible_stroke) canvas_.DrawPath(path, state, visible_fill, visible_stroke);
+}
+
+void Playback::MoveTo(PointF p) {
+    dc_.current = p;
+    if (bracket_open_) bracket_.MoveTo(p);
+}
+
+void Playback::LineTo(PointF p) {
+    Path path;
+    path.MoveTo(dc_.current);
+    path.LineTo(p);
+    DrawShape(path, false, true, true);
+    dc_.current = p;
+}
+
+void Playback::BeginPath() {
+    bracket_ = Path();
+    bracket_open_ = true;
+}
+
+void Playback::AbortPath() {
+    bracket_ = Path();
+    bracket_open_ = false;
+}
+
+void Playback::CloseFigure() {
+    if (bracket_open_ && !bracket_.Empty()) bracket_.Close();
+}
+
+void Playback::DrawBracket(bool fill, bool stroke) {
+    Path path = std::move(bracket_);
+    AbortPath();
+    DrawShape(path, fill, stroke);
+}
+
+void Playback::ClipToBracket(ClipOperation::Kind kind) {
+    Path path = std::move(bracket_);
+    AbortPath();
+    ClipLogical(kind, path);
+}
+
+void Playback::ClipLogical(ClipOperation::Kind kind, const Path& path) {
+    const Affine transform = LogicalToOutput();
+    if (transform.Invertible()) AddClip(kind, path.Transformed(transform));
+}
+
+void Playback::ClipDevice(ClipOperation::Kind kind, const Path& path) {
+    AddClip(kind, path.Transformed(device_to_output_));
+}
+
+void Playback::AddClip(ClipOperation::Kind kind, Path output_path) {
+    if (kind == ClipOperation::Kind::kReset || kind == ClipOperation::Kind::kReplace) {
+        dc_.clip.clear();
+    }
+    if (kind != ClipOperation::Kind::kReset && dc_.clip.size() < limits_.clip_operations) {
+        dc_.clip.push_back({kind, std::move(output_path)});
+    }
+    canvas_.SetClip(dc_.clip);
+}
+
+void Playback::Save() {
+    if (saved_.size() < limits_.save_depth) saved_.push_back(dc_);
+}
+
+void Playback::Restore(int64_t which) {
+    size_t index;
+    if (which < 0) {
+        const uint64_t back = static_cast<uint64_t>(-(which + 1)) + 1;
+        if (back > saved_.size()) return;
+        index = saved_.size() - static_cast<size_t>(back);
+    } else if (which > 0 && static_cast<uint64_t>(which) <= saved_.size()) {
+        index = static_cast<size_t>(which - 1);
+    } else {
+        return;
+    }
+    dc_ = std::move(saved_[index]);
+    saved_.resize(index);
+    canvas_.SetClip(dc_.clip);
+}
+
+void Playback::Select(const GdiObject& object) {
+    switch (object.kind) {
+        case GdiObject::Kind::kPen:
+            dc_.pen = object.pen;
+            break;
+        case GdiObject::Kind::kBrush:
+            dc_.brush = object.brush;
+            break;
+        case GdiObject::Kind::kFont:
+            dc_.font = object.font;
+            break;
+        case GdiObject::Kind::kRegion:
+        case GdiObject::Kind::kOther:
+            break;
+    }
+}
+
+void Playback::SelectStock(uint32_t number) {
+    auto gray = [](uint8_t v) { return Color{v, v, v, 255}; };
+    switch (number) {
+        case 0:
+        case 18:
+            dc_.brush = SolidBrush(gray(255));
+            break;
+        case 1:
+            dc_.brush = SolidBrush(gray(192));
+            break;
+        case 2:
+            dc_.brush = SolidBrush(gray(128));
+            break;
+        case 3:
+            dc_.brush = SolidBrush(gray(64));
+            break;
+        case 4:
+            dc_.brush = SolidBrush(gray(0));
+            break;
+        case 5:
+            dc_.brush.style = Brush::Style::kNone;
+            break;
+        case 6:
+            dc_.pen = Pen{};
+            dc_.pen.color = gray(255);
+            break;
+        case 7:
+        case 19:
+            dc_.pen = Pen{};
+            break;
+        case 8:
+            dc_.pen.style = Pen::Style::kNone;
+            break;
+        case 10:
+        case 11:
+        case 16:
+            dc_.font = Font();
+            dc_.font.family = "Courier New";
+            dc_.font.height = -12;
+            break;
+        case 12:
+        case 13:
+        case 14:
+        case 17:
+            dc_.font = Font();
+            dc_.font.family = "Arial";
+            dc_.font.height = -12;
+            break;
+        default:
+            break;
+    }
+}
+
+void Playback::Text(PointF reference, std::u16string text, std::vector<double> advances,
+                    const std::optional<RectF>& opaque) {
+    if (bracket_open_) return;
+    const Affine transform = LogicalToOutput();
+    if (!transform.Invertible()) return;
+    if (opaque) {
+        DrawState state;
+        state.transform = transform;
+        state.pen.style = Pen::Style::kNone;
+        state.brush = SolidBrush(dc_.background);
+        canvas_.DrawPath(RectanglePath(*opaque), state, true, false);
+    }
+    if (text.empty()) return;
+    TextRun run;
+    run.transform = transform;
+    run.text = std::move(text);
+    run.advances = std::move(advances);
+    run.font = dc_.font;
+    run.color = dc_.text_color;
+    run.background = dc_.background;
+    run.opaque_background = dc_.opaque_background && !opaque;
+    const uint32_t align = dc_.text_align;
+    run.horizontal = (align & kTaCenter) == kTaCenter ? TextRun::kCenter
+                     : (align & kTaRight)             ? TextRun::kRight
+                                                      : TextRun::kLeft;
+    run.vertical = (align & kTaBaseline) == kTaBaseline ? TextRun::kBaseline
+                   : (align & kTaBottom)                ? TextRun::kBottom
+                                                        : TextRun::kTop;
+    const bool update = align & kTaUpdateCp;
+    run.reference = update ? dc_.current : reference;
+    const double advance = canvas_.DrawText(run);
+    if (update && Sane(advance)) dc_.current.x += advance;
+}
+
+void Playback::Blit(const Bitmap& bitmap, const RectF& source, const RectF& target, uint32_t rop) {
+    if (bracket_open_) return;
+    const Affine transform = LogicalToOutput();
+    if (!transform.Invertible()) return;
+    Canvas::Blend blend = Canvas::Blend::kCopy;
+    switch ((rop >> 16) & 0xFF) {
+        case 0x88:
+            blend = Canvas::Blend::kAnd;
+            break;
+        case 0xEE:
+            blend = Canvas::Blend::kPaint;
+            break;
+        case 0x66:
+            blend = Canvas::Blend::kInvert;
+            break;
+        default:
+            break;
+    }
+    canvas_.DrawBitmap(bitmap, source, target, transform, blend);
+}
+
+void Playback::PatternFill(const RectF& target, uint32_t rop) {
+    DrawState state = State();
+    if (!state.transform.Invertible() || bracket_open_) return;
+    state.pen.style = Pen::Style::kNone;
+    switch ((rop >> 16) & 0xFF) {
+        case 0xF0:
+        case 0x5A:
+            break;
+        case 0x00:
+            state.brush = SolidBrush(Color{0, 0, 0, 255});
+            break;
+        case 0xFF:
+            state.brush = SolidBrush(Color{255, 255, 255, 255});
+            break;
+        default:
+            return;
+    }
+    if (state.brush.style == Brush::Style::kNone) return;
+    canvas_.DrawPath(RectanglePath(target), state, true, false);
+}
+
+}  // namespace qb6::metafile

@@ -1,0 +1,520 @@
+// Windows metafiles: an optional placeable header (the picture's bounding box and units per
+// inch), a header of nine 16-bit words, then records of a 32-bit size in 16-bit words and a
+// 16-bit function, ending with a record of function 0. Most records give their parameters in
+// reverse order (y before x, bottom before top).
+
+#include <cstdint>
+#include <utility>
+
+#include "base/cp1252.h"
+#include "render/metafile/byte_reader.h"
+#include "render/metafile/dib.h"
+#include "render/metafile/gdi_objects.h"
+#include "render/metafile/metafile.h"
+#include "render/metafile/playback.h"
+
+namespace qb6::metafile {
+
+namespace {
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
+
+struct WmfHeader {
+    std::optional<RectF> bounds;  // of the placeable header, logical units
+    uint16_t objects = 0;
+    size_t first_record = 0;
+};
+
+std::optional<WmfHeader> ReadHeader(const uint8_t* data, size_t size) {
+    ByteReader r(data, size);
+    WmfHeader h;
+    if (size >= 4 && DecodeFixed32(data) == kPlaceableKey) {
+        r.Skip(6);
+        RectF b;
+        b.left = r.S16();
+        b.top = r.S16();
+        b.right = r.S16();
+        b.bottom = r.S16();
+        r.Skip(8);  // units per inch, reserved, checksum
+        if (b.Width() != 0 && b.Height() != 0) h.bounds = b;
+    }
+    const uint16_t type = r.U16();
+    const uint16_t header_words = r.U16();
+    r.Skip(2 + 4);  // version, size
+    h.objects = r.U16();
+    r.Skip(4 + 2);  // largest record, members
+    if (!r.Ok() || (type != 1 && type != 2) || header_words != 9) return std::nullopt;
+    h.first_record = r.Position();
+    return h;
+}
+
+// Walks the records: `visit(function, parameters)` returns false to stop. The result tells
+// whether the walk reached the end record.
+template <typename Visit>
+PlayResult WalkRecords(const uint8_t* data, size_t size, size_t pos, Visit visit) {
+    while (size - pos >= 6) {
+        const uint64_t bytes = uint64_t{DecodeFixed32(data + pos)} * 2;
+        const uint16_t function = DecodeFixed16(data + pos + 4);
+        if (bytes < 6 || bytes > size - pos) return PlayResult::kBroken;
+        if (function == 0) return PlayResult::kComplete;
+        if (!visit(function, ByteReader(data + pos + 6, static_cast<size_t>(bytes - 6)))) {
+            return PlayResult::kBroken;
+        }
+        pos += static_cast<size_t>(bytes);
+    }
+    return PlayResult::kBroken;
+}
+
+PointF ReadYX(ByteReader& r) {
+    const double y = r.S16();
+    return {static_cast<double>(r.S16()), y};
+}
+
+// Four 16-bit values in the order bottom, right, top, left.
+RectF ReadBRTL(ByteReader& r) {
+    RectF rect;
+    rect.bottom = r.S16();
+    rect.right = r.S16();
+    rect.top = r.S16();
+    rect.left = r.S16();
+    return rect;
+}
+
+class WmfPlayer {
+  public:
+    explicit WmfPlayer(Playback& playback) : pb_(playback) {}
+    bool Play(uint16_t function, ByteReader r, size_t record_words);
+
+  private:
+    bool Poly(ByteReader& r, bool closed);
+    bool PolyPolygon(ByteReader& r);
+    bool TextOut(ByteReader& r);
+    bool ExtTextOut(ByteReader& r);
+    bool Blit(uint16_t function, ByteReader& r, size_t record_words);
+    bool CreateFont(ByteReader& r);
+    bool CreateRegion(ByteReader& r);
+    bool Put(GdiObject object) { return pb_.Objects().PutFirstFree(std::move(object)); }
+
+    Playback& pb_;
+};
+
+bool WmfPlayer::Poly(ByteReader& r, bool closed) {
+    const int16_t count = r.S16();
+    if (!r.Ok() || count < 0 || !r.Has(static_cast<uint64_t>(count), 4) ||
+        !pb_.ChargePoints(static_cast<uint64_t>(count))) {
+        return false;
+    }
+    Path path;
+    for (int i = 0; i < count; ++i) {
+        const double x = r.S16();
+        const PointF p{x, static_cast<double>(r.S16())};
+        if (i == 0) {
+            path.MoveTo(p);
+        } else {
+            path.LineTo(p);
+        }
+    }
+    if (closed && count > 0) path.Close();
+    pb_.DrawShape(path, closed, true);
+    return true;
+}
+
+bool WmfPlayer::PolyPolygon(ByteReader& r) {
+    const uint16_t polygons = r.U16();
+    if (!r.Ok() || !r.Has(polygons, 2)) return false;
+    std::vector<uint16_t> counts(polygons);
+    uint64_t total = 0;
+    for (uint16_t& c : counts) {
+        c = r.U16();
+        total += c;
+    }
+    if (!r.Has(total, 4) || !pb_.ChargePoints(total)) return false;
+    Path path;
+    for (uint16_t c : counts) {
+        for (uint16_t i = 0; i < c; ++i) {
+            const double x = r.S16();
+            const PointF p{x, static_cast<double>(r.S16())};
+            if (i == 0) {
+                path.MoveTo(p);
+            } else {
+                path.LineTo(p);
+            }
+        }
+        if (c > 0) path.Close();
+    }
+    pb_.DrawShape(path, true, true);
+    return true;
+}
+
+bool WmfPlayer::TextOut(ByteReader& r) {
+    const uint16_t length = r.U16();
+    ByteReader string = r.Sub(length + (length & 1u));
+    const PointF at = ReadYX(r);
+    if (!r.Ok()) return false;
+    pb_.Text(at,
+             AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(string.Here()), length)),
+             {}, std::nullopt);
+    return true;
+}
+
+bool WmfPlayer::ExtTextOut(ByteReader& r) {
+    const PointF at = ReadYX(r);
+    const int16_t length = r.S16();
+    const uint16_t options = r.U16();
+    std::optional<RectF> rect;
+    if (options & 0x6) {  // ETO_OPAQUE, ETO_CLIPPED
+        RectF box;
+        box.left = r.S16();
+        box.top = r.S16();
+        box.right = r.S16();
+        box.bottom = r.S16();
+        rect = box;
+    }
+    if (!r.Ok() || length < 0) return false;
+    const size_t chars = static_cast<size_t>(length);
+    ByteReader string = r.Sub(chars + (chars & 1u));
+    if (!r.Ok()) return false;
+    std::vector<double> advances;
+    if (r.Has(chars, 2)) {
+        for (size_t i = 0; i < chars; ++i)
+            advances.push_back(r.S16());
+    }
+    const bool clipped = rect && (options & 0x4);
+    if (clipped) {
+        pb_.Save();
+        pb_.ClipLogical(ClipOperation::Kind::kIntersect, RectanglePath(*rect));
+    }
+    const bool opaque = rect && (options & 0x2);
+    pb_.Text(at, AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(string.Here()), chars)),
+             std::move(advances), opaque ? rect : std::nullopt);
+    if (clipped) pb_.Restore(-1);
+    return true;
+}
+
+// DIBBITBLT, DIBSTRETCHBLT, STRETCHDIB, SETDIBTODEV; the bitmap is a packed DIB at the end.
+bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
+    const bool without_bitmap = record_words == static_cast<size_t>((function >> 8) + 3u);
+    RectF source, target;
+    uint32_t rop = 0xCC0020;
+    if (function == 0x0D33) {  // SETDIBTODEV
+        r.Skip(6);             // usage, scan count, start scan
+        const PointF src = ReadYX(r);
+        const double h = r.S16(), w = r.S16();
+        const PointF dst = ReadYX(r);
+        source = {src.x, src.y, src.x + w, src.y + h};
+        target = {dst.x, dst.y, dst.x + w, dst.y + h};
+    } else {
+        rop = r.U32();
+        if (function == 0x0F43) r.Skip(2);  // colour usage
+        double sh = 0, sw = 0;
+        if (function != 0x0940) {
+            sh = r.S16();
+            sw = r.S16();
+        }
+        const PointF src = ReadYX(r);
+        if (without_bitmap) r.Skip(2);
+        const double dh = r.S16(), dw = r.S16();
+        const PointF dst = ReadYX(r);
+        if (function == 0x0940) {
+            sh = dh;
+            sw = dw;
+        }
+        source = {src.x, src.y, src.x + sw, src.y + sh};
+        target = {dst.x, dst.y, dst.x + dw, dst.y + dh};
+    }
+    if (!r.Ok()) return false;
+    if (without_bitmap) {
+        pb_.PatternFill(target, rop);
+        return true;
+    }
+    auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+    if (!bitmap) return true;
+    if (!pb_.ChargePixels(bitmap->pixels.size())) return false;
+    pb_.Blit(*bitmap, source, target, rop);
+    return true;
+}
+
+bool WmfPlayer::CreateFont(ByteReader& r) {
+    LogFont log;
+    log.height = r.S16();
+    log.width = r.S16();
+    log.escapement = r.S16();
+    r.S16();  // orientation
+    log.weight = r.S16();
+    log.italic = r.U8() != 0;
+    log.underline = r.U8() != 0;
+    log.strike_out = r.U8() != 0;
+    log.charset = r.U8();
+    r.Skip(4);
+    if (!r.Ok()) return false;
+    std::string face;
+    while (face.size() < 32 && r.Remaining() > 0) {
+        const char c = static_cast<char>(r.U8());
+        if (c == 0) break;
+        face.push_back(c);
+    }
+    log.family = Cp1252ToUtf8(face);
+    GdiObject o;
+    o.kind = GdiObject::Kind::kFont;
+    o.font = MakeFont(log);
+    return Put(std::move(o));
+}
+
+// A region object: only its bounding rectangle is kept.
+bool WmfPlayer::CreateRegion(ByteReader& r) {
+    r.Skip(14);  // next in chain, object type, count, size, scan count, largest scan
+    RectF box;
+    box.left = r.S16();
+    box.top = r.S16();
+    box.right = r.S16();
+    box.bottom = r.S16();
+    if (!r.Ok()) return false;
+    GdiObject o;
+    o.kind = GdiObject::Kind::kRegion;
+    o.region = RectanglePath(box);
+    return Put(std::move(o));
+}
+
+bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
+    DeviceContext& dc = pb_.Dc();
+    using Kind = ClipOperation::Kind;
+    switch (function) {
+        case 0x0201:
+            dc.background = ColorFromRef(r.U32());
+            return r.Ok();
+        case 0x0209:
+            dc.text_color = ColorFromRef(r.U32());
+            return r.Ok();
+        case 0x0102:
+            dc.opaque_background = r.U16() == 2;
+            return r.Ok();
+        case 0x0103: {
+            // The viewport is the output rectangle, so only isotropic mapping changes anything.
+            const uint16_t mode = r.U16();
+            dc.map_mode = mode == 7 ? MapMode::kIsotropic : MapMode::kAnisotropic;
+            return r.Ok();
+        }
+        case 0x0106:
+            dc.fill_rule = r.U16() == 2 ? FillRule::kWinding : FillRule::kAlternate;
+            return r.Ok();
+        case 0x012E:
+            dc.text_align = r.U16();
+            return r.Ok();
+        case 0x020B:
+            dc.window_org = ReadYX(r);
+            return r.Ok();
+        case 0x020C: {
+            const PointF ext = ReadYX(r);
+            if (!r.Ok()) return false;
+            if (ext.x != 0 && ext.y != 0) dc.window_ext = ext;
+            return true;
+        }
+        case 0x020F: {
+            const PointF d = ReadYX(r);
+            dc.window_org = {dc.window_org.x + d.x, dc.window_org.y + d.y};
+            return r.Ok();
+        }
+        case 0x0410: {
+            const double yd = r.S16(), yn = r.S16(), xd = r.S16(), xn = r.S16();
+            if (!r.Ok()) return false;
+            if (xn != 0 && xd != 0 && yn != 0 && yd != 0) {
+                dc.window_ext = {dc.window_ext.x * xn / xd, dc.window_ext.y * yn / yd};
+            }
+            return true;
+        }
+        case 0x0213: {
+            const PointF p = ReadYX(r);
+            if (!r.Ok()) return false;
+            pb_.LineTo(p);
+            return true;
+        }
+        case 0x0214:
+            dc.current = ReadYX(r);
+            return r.Ok();
+        case 0x0415:
+        case 0x0416: {
+            const RectF rect = ReadBRTL(r);
+            if (!r.Ok()) return false;
+            pb_.ClipLogical(function == 0x0415 ? Kind::kExclude : Kind::kIntersect,
+                            RectanglePath(rect));
+            return true;
+        }
+        case 0x0418:
+        case 0x041B: {
+            const RectF box = ReadBRTL(r);
+            if (!r.Ok()) return false;
+            pb_.DrawShape(function == 0x0418 ? EllipsePath(box) : RectanglePath(box), true, true);
+            return true;
+        }
+        case 0x061C: {
+            const double h = r.S16(), w = r.S16();
+            const RectF box = ReadBRTL(r);
+            if (!r.Ok()) return false;
+            pb_.DrawShape(RoundRectPath(box, w, h), true, true);
+            return true;
+        }
+        case 0x0817:
+        case 0x081A:
+        case 0x0830: {  // ARC, PIE, CHORD
+            const PointF end = ReadYX(r);
+            const PointF start = ReadYX(r);
+            const RectF box = ReadBRTL(r);
+            if (!r.Ok()) return false;
+            const ArcKind kind = function == 0x0817   ? ArcKind::kArc
+                                 : function == 0x081A ? ArcKind::kPie
+                                                      : ArcKind::kChord;
+            pb_.DrawShape(ArcPath(box, start, end, kind), kind != ArcKind::kArc, true);
+            return true;
+        }
+        case 0x061D: {  // PATBLT
+            const uint32_t rop = r.U32();
+            const double h = r.S16(), w = r.S16();
+            const PointF at = ReadYX(r);
+            if (!r.Ok()) return false;
+            pb_.PatternFill({at.x, at.y, at.x + w, at.y + h}, rop);
+            return true;
+        }
+        case 0x041F: {  // SETPIXEL
+            const Color color = ColorFromRef(r.U32());
+            const PointF p = ReadYX(r);
+            if (!r.Ok()) return false;
+            pb_.Save();
+            dc.pen.style = Pen::Style::kNone;
+            dc.brush = SolidBrush(color);
+            pb_.DrawShape(RectanglePath({p.x, p.y, p.x + 1, p.y + 1}), true, false);
+            pb_.Restore(-1);
+            return true;
+        }
+        case 0x001E:
+            pb_.Save();
+            return true;
+        case 0x0127:
+            pb_.Restore(r.S16());
+            return r.Ok();
+        case 0x0324:
+        case 0x0325:
+            return Poly(r, function == 0x0324);
+        case 0x0538:
+            return PolyPolygon(r);
+        case 0x0521:
+            return TextOut(r);
+        case 0x0A32:
+            return ExtTextOut(r);
+        case 0x0940:
+        case 0x0B41:
+        case 0x0F43:
+        case 0x0D33:
+            return Blit(function, r, record_words);
+        case 0x012D: {
+            const uint16_t index = r.U16();
+            if (!r.Ok()) return false;
+            if (const GdiObject* o = pb_.Objects().Get(index)) pb_.Select(*o);
+            return true;
+        }
+        case 0x012C: {  // SELECTCLIPREGION
+            const uint16_t index = r.U16();
+            if (!r.Ok()) return false;
+            const GdiObject* o = pb_.Objects().Get(index);
+            if (o && o->kind == GdiObject::Kind::kRegion) {
+                pb_.ClipLogical(Kind::kReplace, o->region);
+            } else {
+                pb_.ClipDevice(Kind::kReset, {});
+            }
+            return true;
+        }
+        case 0x01F0:
+            pb_.Objects().Delete(r.U16());
+            return r.Ok();
+        case 0x02FA: {  // CREATEPENINDIRECT
+            const uint16_t style = r.U16();
+            const double width = r.S16();
+            r.S16();
+            const Color color = ColorFromRef(r.U32());
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kPen;
+            o.pen = MakePen(style, width, color);
+            return Put(std::move(o));
+        }
+        case 0x02FC: {  // CREATEBRUSHINDIRECT
+            const uint16_t style = r.U16();
+            const Color color = ColorFromRef(r.U32());
+            const uint16_t hatch = r.U16();
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kBrush;
+            o.brush = MakeBrush(style, color, hatch);
+            return Put(std::move(o));
+        }
+        case 0x0142: {  // DIBCREATEPATTERNBRUSH
+            r.Skip(4);  // style, colour usage
+            if (!r.Ok()) return false;
+            GdiObject o;
+            o.kind = GdiObject::Kind::kBrush;
+            auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+            if (bitmap) {
+                if (!pb_.ChargePixels(bitmap->pixels.size())) return false;
+                o.brush.style = Brush::Style::kPattern;
+                o.brush.pattern = std::make_shared<const metafile::Bitmap>(std::move(*bitmap));
+            } else {
+                o.brush.color = Color{128, 128, 128, 255};
+            }
+            return Put(std::move(o));
+        }
+        case 0x02FB:
+            return CreateFont(r);
+        case 0x06FF:
+            return CreateRegion(r);
+        case 0x00F7:
+        case 0x01F9: {  // palettes and old pattern brushes take a slot
+            GdiObject o;
+            if (function == 0x01F9) {
+                o.kind = GdiObject::Kind::kBrush;
+                o.brush.color = Color{128, 128, 128, 255};
+            }
+            return Put(std::move(o));
+        }
+        default:
+            return true;  // records without effect on the picture, or not drawn
+    }
+}
+
+}  // namespace
+
+PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
+                   const PlaybackLimits& limits) {
+    const auto header = ReadHeader(data, size);
+    if (!header) return PlayResult::kNotAMetafile;
+    Playback playback(canvas, header->objects, limits);
+    DeviceContext& dc = playback.Dc();
+    // The picture's window: the placeable header's box, else the first window the records set.
+    if (header->bounds) {
+        dc.window_org = {header->bounds->left, header->bounds->top};
+        dc.window_ext = {header->bounds->Width(), header->bounds->Height()};
+    } else {
+        bool org = false, ext = false;
+        WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
+            if (function == 0x020B && !org) {
+                dc.window_org = ReadYX(r);
+                org = r.Ok();
+            } else if (function == 0x020C && !ext) {
+                const PointF e = ReadYX(r);
+                if (r.Ok() && e.x != 0 && e.y != 0) {
+                    dc.window_ext = e;
+                    ext = true;
+                }
+            }
+            return !(org && ext) && playback.ChargeRecord();
+        });
+        if (!ext) dc.window_ext = {target.Width(), target.Height()};
+    }
+    dc.map_mode = MapMode::kAnisotropic;
+    dc.viewport_org = {target.left, target.top};
+    dc.viewport_ext = {target.Width(), target.Height()};
+    WmfPlayer player(playback);
+    return WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
+        return playback.ChargeRecord() && player.Play(function, r, r.Remaining() / 2 + 3);
+    });
+}
+
+}  // namespace qb6::metafile
