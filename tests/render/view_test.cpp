@@ -159,25 +159,50 @@ TEST(PageViewWatermark, FourZeroMarginsRunAlongThePageEdges) {
     EXPECT_EQ(qGray(image.pixel(100, 100)), 255);
 }
 
+// A placeable Windows metafile of a 10 × 10 box filled black.
+QByteArray BlackBoxMetafile() {
+    // Placeable header (box 0,0–10,10), header with one object, a black solid brush selected,
+    // a rectangle over the box, the end record.
+    return QByteArray::fromHex(
+        "d7cdc69a0000000000000a000a00a005000000000000"
+        "010009000003000000000100000000000000"
+        "07000000fc0200000000000000000400"
+        "00002d010000070000001b040a000a0000000000"
+        "030000000000");
+}
+
 TEST(PageViewWatermark, BackgroundPictureFromThePictureFolderOnly) {
-    QTemporaryDir folder;
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    ASSERT_TRUE(picture.save(folder.filePath("Logo.BMP"), "BMP"));
-    // x 0.5 cm, y 0.5 cm, 1 cm × 1 cm: pixels 19 to 57 at 96 dpi.
-    doc::Document document = FramedDocument("HG", "logo.bmp;50;50;100;100");
-    for (const bool with_folder : {true, false}) {
-        PageView view;
-        if (with_folder) view.SetPictureFolder(folder.path().toStdString());
-        view.SetDocument(document);
-        QImage image(view.PageSize(96).toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        view.Paint(painter, 0, 96, 96);
-        painter.end();
-        const int inside = DarkPixels(image, QRect(25, 25, 20, 20));
-        EXPECT_EQ(inside, with_folder ? 400 : 0);
-        EXPECT_EQ(DarkPixels(image, QRect(60, 60, 20, 20)), 0);
+    struct Case {
+        const char* file;
+        const char* variable;  // x 0.5 cm, y 0.5 cm, 1 cm × 1 cm: pixels 19 to 57 at 96 dpi
+    };
+    for (const Case c :
+         {Case{"Logo.BMP", "logo.bmp;50;50;100;100"}, Case{"Logo.WMF", "logo.wmf;50;50;100;100"}}) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir folder;
+        if (QString(c.file).endsWith("BMP")) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            ASSERT_TRUE(picture.save(folder.filePath(c.file), "BMP"));
+        } else {
+            QFile file(folder.filePath(c.file));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(BlackBoxMetafile());
+        }
+        doc::Document document = FramedDocument("HG", c.variable);
+        for (const bool with_folder : {true, false}) {
+            PageView view;
+            if (with_folder) view.SetPictureFolder(folder.path().toStdString());
+            view.SetDocument(document);
+            QImage image(view.PageSize(96).toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            view.Paint(painter, 0, 96, 96);
+            painter.end();
+            const int inside = DarkPixels(image, QRect(25, 25, 20, 20));
+            EXPECT_EQ(inside, with_folder ? 400 : 0);
+            EXPECT_EQ(DarkPixels(image, QRect(60, 60, 20, 20)), 0);
+        }
     }
 }
 
