@@ -27,6 +27,14 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int y, 
 
 }  // namespace
 
+QString LegalNoticeText(const QString& legal_notice) {
+    if (legal_notice.contains(u'©') ||
+        legal_notice.contains(QStringLiteral("(c)"), Qt::CaseInsensitive)) {
+        return legal_notice;
+    }
+    return QStringLiteral("(c) ") + legal_notice;
+}
+
 QUrl MakerWebPage() {
     QString value = qEnvironmentVariable("QB6_MAKER_WEB_PAGE");
     if (value.isEmpty()) {
@@ -69,8 +77,7 @@ TfrmKVPInfoFRM::TfrmKVPInfoFRM(QWidget* parent, const QString& title, const QStr
     lbInternet->setStyleSheet(QStringLiteral("color: navy;"));
     lbInternet->setCursor(Qt::PointingHandCursor);
     lbInternet->installEventFilter(this);
-    AddLabel(this, "lbLegalNotice", QStringLiteral("(c) ") + legal_notice, 258, 11, false)
-        ->resize(300, 21);
+    AddLabel(this, "lbLegalNotice", LegalNoticeText(legal_notice), 258, 11, false)->resize(300, 21);
 
     auto* btOK = new QPushButton(QStringLiteral("&OK"), this);
     btOK->setObjectName(QStringLiteral("btOK"));

@@ -12,6 +12,10 @@ namespace qb6::app {
 // program's settings), with the maker's address as its default.
 QUrl MakerWebPage();
 
+// The legal-notice line: "(c) " before the notice, unless the notice carries its own
+// copyright sign.
+QString LegalNoticeText(const QString& legal_notice);
+
 class TfrmKVPInfoFRM : public QDialog {
     Q_OBJECT
   public:

@@ -2,36 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
+#include "app/application_setup.h"
 #include "app/command_line.h"
 #include "app/kv_prog.h"
 #include "app/main_window.h"
-#include "app/program_icon.h"
 #include "app/splash_window.h"
 #include "app/task_dialog.h"
-#include "base/product_info.h"
 #include "render/fonts.h"
 #include "render/hyphenation.h"
-
-namespace {
-
-// Qt's own dialogs (file, print, message boxes) in German.
-void InstallGermanTranslations(QApplication& app) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -46,19 +28,13 @@ int main(int argc, char* argv[]) {
 
     qb6::app::TKVProg& program = qb6::app::KVProg();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qb6viewer"));
-    QApplication::setOrganizationName(QString::fromUtf8(qb6::kCompanyName));
-    QApplication::setApplicationVersion(program.ProductVersion);
-    QApplication::setApplicationDisplayName(QStringLiteral("KVS QB6 Viewer"));
-    QApplication::setDesktopFileName(QStringLiteral("qb6viewer"));
-    QApplication::setWindowIcon(qb6::app::ProgramIcon());
-    InstallGermanTranslations(app);
+    qb6::app::SetUpApplication(app);
     qb6::render::InstallFontSubstitutions();
     // Loading the hyphenation patterns takes seconds: start it now, so that the first report
     // that asks for hyphenation does not wait for it.
     QThreadPool::globalInstance()->start([] { qb6::render::Hyphenator::German(); });
 
-    auto* splash = new qb6::app::TKVSplashFRM(QApplication::applicationDisplayName());
+    auto* splash = new qb6::app::TKVSplashFRM(program.ProductName);
     splash->ShowNow();
     std::unique_ptr<qb6::app::TfrmMain> window;
     try {
@@ -73,7 +49,7 @@ int main(int argc, char* argv[]) {
 
     if (!command_line.file.isEmpty()) {
         const QString file = QDir::current().absoluteFilePath(command_line.file);
-        QTimer::singleShot(0, window.get(), [&window, file] { window->OpenChosenFile(file); });
+        QTimer::singleShot(0, window.get(), [&window, file] { window->OpenCommandLineFile(file); });
     }
     const int result = QApplication::exec();
     window.reset();

@@ -36,6 +36,7 @@ PageView::~PageView() = default;
 void PageView::LoadDocument(const doc::Document& document, const std::string& picture_folder) {
     pages_.SetPictureFolder(picture_folder);
     pages_.SetDocument(document);
+    SetFieldUnderMouse({});
     verticalScrollBar()->setValue(0);
     PagesChanged();
 }
@@ -43,6 +44,7 @@ void PageView::LoadDocument(const doc::Document& document, const std::string& pi
 void PageView::Clear() {
     pages_.SetPictureFolder({});
     pages_.Clear();
+    SetFieldUnderMouse({});
     verticalScrollBar()->setValue(0);
     PagesChanged();
 }
@@ -90,6 +92,7 @@ void PageView::PagesChanged() {
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(20);
     viewport()->update();
+    emit ViewChanged();
 }
 
 void PageView::resizeEvent(QResizeEvent* event) {
@@ -229,13 +232,33 @@ QString PageView::FieldAt(const QPoint& viewport_point) const {
     return {};
 }
 
+void PageView::SetFieldUnderMouse(const QString& field) {
+    if (field == field_under_mouse_) return;
+    field_under_mouse_ = field;
+    emit MouseOverField(field);
+}
+
 void PageView::mouseMoveEvent(QMouseEvent* event) {
-    const QString field = FieldAt(event->position().toPoint());
-    if (field != field_under_mouse_) {
-        field_under_mouse_ = field;
-        emit MouseOverField(field);
-    }
+    SetFieldUnderMouse(FieldAt(event->position().toPoint()));
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PageView::leaveEvent(QEvent* event) {
+    SetFieldUnderMouse({});
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void PageView::scrollContentsBy(int, int) {
+    viewport()->update();
+    emit ViewChanged();
+}
+
+int PageView::CurrentPage() const {
+    const std::vector<QRectF> rects = PageRects();
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (rects[index].bottom() > 0) return static_cast<int>(index);
+    }
+    return std::max(0, PageCount() - 1);
 }
 
 void PageView::wheelEvent(QWheelEvent* event) {

@@ -51,14 +51,21 @@ class PageView : public QAbstractScrollArea {
     // The name of the merge field at a point of the viewport, empty when there is none.
     QString FieldAt(const QPoint& viewport_point) const;
 
+    // The page (from 0) at the top of the shown part.
+    int CurrentPage() const;
+
   signals:
-    // The field under the mouse changed (empty: none).
+    // The field under the mouse changed (empty: none, also when the mouse left the view).
     void MouseOverField(const QString& name);
+    // The document, the zoom or the shown part changed.
+    void ViewChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,6 +74,7 @@ class PageView : public QAbstractScrollArea {
 
   private:
     void PagesChanged();
+    void SetFieldUnderMouse(const QString& field);
     // The caret in viewport coordinates; empty when it is on no page.
     QRectF CaretRect() const;
     // After typing or moving the caret: scrolls it into sight and repaints.

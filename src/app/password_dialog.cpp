@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,10 +29,29 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& text) {
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session)
+PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
+                               const PasswordRequestText& about)
     : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("PasswordDialog"));
     setWindowTitle(QStringLiteral("Passwort eingeben"));
+    // Wide enough for the title and the file name.
+    setMinimumWidth(420);
+
+    auto* request = new QLabel(this);
+    request->setObjectName(QStringLiteral("lbRequest"));
+    request->setTextFormat(Qt::PlainText);
+    request->setWordWrap(true);
+    QString text = QStringLiteral(
+        "Die Tabellen dieser Zeugnisdatei sind mit einem Passwort "
+        "geschützt.");
+    if (!about.file.isEmpty()) text += QStringLiteral("\nZeugnisdatei: ") + about.file;
+    if (!about.table.isEmpty()) text += QStringLiteral("\nTabelle: ") + about.table;
+    request->setText(text);
+    auto* wrong = new QLabel(
+        QStringLiteral("Das Passwort war falsch. Bitte versuchen Sie es noch einmal."), this);
+    wrong->setObjectName(QStringLiteral("lbWrong"));
+    wrong->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    wrong->setVisible(about.wrong);
 
     auto* group = new QGroupBox(QStringLiteral("Passwort"), this);
     edit_ = new QLineEdit(group);
@@ -44,19 +64,22 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session)
     ok_->setDefault(true);
     auto* cancel = AddButton(this, "btCancel", QStringLiteral("Abbrechen"));
     add_ = AddButton(this, "btAdd", QStringLiteral("Hinzu&fügen"));
-    remove_ = AddButton(this, "btRemove", QStringLiteral("Ent&fernen"));
+    // "Ent&fernen" would share Alt+F with "Hinzu&fügen".
+    remove_ = AddButton(this, "btRemove", QStringLiteral("&Entfernen"));
     auto* remove_all = AddButton(this, "btRemoveAll", QStringLiteral("&Alle entfernen"));
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(group, 0, 0, 3, 1);
-    layout->addWidget(add_, 0, 1);
-    layout->addWidget(remove_, 1, 1);
-    layout->addWidget(remove_all, 2, 1);
+    layout->addWidget(request, 0, 0, 1, 2);
+    layout->addWidget(wrong, 1, 0, 1, 2);
+    layout->addWidget(group, 2, 0, 3, 1);
+    layout->addWidget(add_, 2, 1);
+    layout->addWidget(remove_, 3, 1);
+    layout->addWidget(remove_all, 4, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(ok_);
     bottom->addWidget(cancel);
-    layout->addLayout(bottom, 3, 0, 1, 2);
+    layout->addLayout(bottom, 5, 0, 1, 2);
 
     connect(edit_, &QLineEdit::textChanged, this, &PasswordDialog::UpdateButtons);
     connect(ok_, &QPushButton::clicked, this, &PasswordDialog::Confirm);
@@ -67,8 +90,9 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session)
     UpdateButtons();
 }
 
-bool PasswordDialog::Ask(QWidget* parent, tables::Session& session) {
-    PasswordDialog dialog(parent, session);
+bool PasswordDialog::Ask(QWidget* parent, tables::Session& session,
+                         const PasswordRequestText& about) {
+    PasswordDialog dialog(parent, session, about);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -84,6 +108,8 @@ void PasswordDialog::AddTyped() {
     added_ = true;
     edit_->clear();
     UpdateButtons();
+    // The button just pressed is disabled now; the next password goes into the box.
+    edit_->setFocus();
 }
 
 void PasswordDialog::RemoveTyped() {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,14 +13,24 @@ class Session;
 
 namespace qb6::app {
 
+// What the prompt tells the user: the report file and table it asks for, and whether the
+// password given last for that table did not fit.
+struct PasswordRequestText {
+    QString file;
+    QString table;
+    bool wrong = false;
+};
+
 class PasswordDialog : public QDialog {
     Q_OBJECT
   public:
-    PasswordDialog(QWidget* parent, tables::Session& session);
+    PasswordDialog(QWidget* parent, tables::Session& session,
+                   const PasswordRequestText& about = {});
 
     // Shows the prompt; true when the user confirmed with "&OK" (the typed password, if any,
     // is then in the list), false for "Abbrechen".
-    static bool Ask(QWidget* parent, tables::Session& session);
+    static bool Ask(QWidget* parent, tables::Session& session,
+                    const PasswordRequestText& about = {});
 
   private:
     void UpdateButtons();

@@ -1,8 +1,8 @@
 #include "app/task_dialog.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/kv_prog.h"
 
@@ -20,8 +20,8 @@ int ExecWithArrow(QMessageBox& box) {
 
 }  // namespace
 
-void ShowTaskDialog(QWidget* parent, const QString& title, const QString& instruction,
-                    const QString& content, TaskIcon icon) {
+bool ShowTaskDialog(QWidget* parent, const QString& title, const QString& instruction,
+                    const QString& content, TaskIcon icon, const QString& other_button) {
     QMessageBox box(icon == TaskIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     title, QString(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("TaskDialog"));
@@ -29,20 +29,24 @@ void ShowTaskDialog(QWidget* parent, const QString& title, const QString& instru
     box.setText(QStringLiteral("<p style=\"font-size:large; font-weight:bold; color:#003399\">") +
                 instruction.toHtmlEscaped() + QStringLiteral("</p><p>") + content +
                 QStringLiteral("</p>"));
+    QPushButton* other = nullptr;
+    if (!other_button.isEmpty()) {
+        other = box.addButton(other_button, QMessageBox::ActionRole);
+        other->setObjectName(QStringLiteral("btOther"));
+    }
     ExecWithArrow(box);
+    return other != nullptr && box.clickedButton() == other;
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, KVProg().ProductName, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     ExecWithArrow(box);
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, KVProg().ProductName, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
     box.setTextFormat(Qt::PlainText);
     ExecWithArrow(box);

@@ -149,6 +149,21 @@ void ReportSession::ShowPrior() {
     UpdateArrowButtons();
 }
 
+void ReportSession::ShowFirst() {
+    if (!reports_) return;
+    reports_->First();
+    ShowCurrentReport();
+    UpdateArrowButtons();
+}
+
+void ReportSession::ShowLast() {
+    if (!reports_) return;
+    while (!reports_->Eof())
+        reports_->Next();
+    ShowCurrentReport();
+    UpdateArrowButtons();
+}
+
 void ReportSession::UpdateArrowButtons() {
     prior_visible_ = reports_ && !reports_->Bof();
     next_visible_ = reports_ && !reports_->Eof();

@@ -85,6 +85,10 @@ class ReportSession {
     // arrow buttons follow the cursor's BOF and EOF flags.
     void ShowNext();
     void ShowPrior();
+    // The first and the last report (keys of the viewer): move there and show it; the arrow
+    // buttons then follow the cursor as after ShowNext and ShowPrior.
+    void ShowFirst();
+    void ShowLast();
     bool PriorButtonVisible() const { return prior_visible_; }
     bool NextButtonVisible() const { return next_visible_; }
 

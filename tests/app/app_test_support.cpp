@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -21,9 +22,18 @@ DialogAnswerer::DialogAnswerer(Answer answer) : impl_(new Impl) {
             return;
         }
         modal->setProperty("answered", true);
-        SeenDialog seen{
-            QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) seen.text = box->text();
+        SeenDialog seen{QString::fromLatin1(modal->metaObject()->className()),
+                        modal->windowTitle(),
+                        {},
+                        {},
+                        {}};
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text();
+            seen.icon = QString::fromLatin1(
+                QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(box->icon()));
+            for (QAbstractButton* button : box->buttons())
+                seen.buttons << button->text().remove(u'&');
+        }
         seen_.push_back(seen);
         if (answer) answer(modal);
         if (!modal->isVisible()) return;

@@ -3,6 +3,7 @@
 // watcher that answers the modal dialogs a command opens.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -13,11 +14,14 @@
 
 namespace qb6::app::testing {
 
-// What a modal dialog showed: its class, title and text (message boxes: the text; others: empty).
+// What a modal dialog showed: its class, title and text; for message boxes also the icon's
+// name and the buttons' captions (others: empty).
 struct SeenDialog {
     QString kind;
     QString title;
     QString text;
+    QString icon;
+    QStringList buttons;
 };
 
 // While alive, answers every modal dialog that opens: `answer` may act on it (fill a field,

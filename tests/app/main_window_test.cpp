@@ -10,16 +10,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSettings>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
+#include "app/elided_label.h"
 #include "app/kv_prog.h"
 #include "app/page_view.h"
 #include "app_test_support.h"
+#include "arrow_scenarios.h"
 #include "document/queries.h"
 #include "scratch.h"
 
@@ -35,6 +40,12 @@ const std::string kSample7b = QB6_SOURCE_DIR "/samples/Klasse_7b.qb6";
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        QSettings().clear();
+        StartWindow();
+    }
+    // A new main window, as at the next start of the program.
+    void StartWindow() {
+        window_.reset();
         ReportSessionOptions options;
         options.work_folder = scratch_.Path("work");
         window_ = std::make_unique<TfrmMain>(options);
@@ -54,9 +65,16 @@ class MainWindowTest : public ::testing::Test {
     }
     void Open(const std::string& path) { window_->OpenChosenFile(QString::fromStdString(path)); }
     std::string Scratch(const std::string& name) const { return scratch_.Path(name); }
-    void PressKey(int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(window_->View(), &press);
+    }
+    // A key as the user types it: shortcuts of the window's actions see it first.
+    void TypeKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        window_->View()->setFocus();
+        QTest::keyClick(window_->View(), static_cast<Qt::Key>(key), modifiers);
     }
     void ExpectStartState() const {
         EXPECT_EQ(window_->windowTitle(), QStringLiteral("KVS QB6 Viewer"));
@@ -82,7 +100,30 @@ TEST_F(MainWindowTest, StartsWithOnlyTheOpenCommand) {
     EXPECT_EQ(window_->minimumSize(), QSize(600, 400));
     EXPECT_EQ(Button("btOpen")->toolTip(), QStringLiteral("Zeugnisdatei öffnen"));
     EXPECT_EQ(Button("btNext")->toolTip(), QStringLiteral("nächstes Zeugnis"));
-    EXPECT_EQ(MenuEntry(QStringLiteral("&Hilfe"))->shortcut(), QKeySequence(Qt::Key_F1));
+    struct Key {
+        const char* entry;
+        QKeySequence key;
+    } keys[] = {
+        {"&Hilfe", QKeySequence(Qt::Key_F1)},
+        {"Zeugnisdatei öffnen...", QKeySequence::Open},
+        {"Zeugnis drucken...", QKeySequence::Print},
+        {"&Beenden", QKeySequence::Quit},
+        {"Zoom 100%", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"Vergrößern", QKeySequence::ZoomIn},
+        {"Verkleinern", QKeySequence::ZoomOut},
+        {"erstes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {"letztes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_End)},
+    };
+    for (const Key& key : keys) {
+        EXPECT_EQ(MenuEntry(QString::fromUtf8(key.entry))->shortcut(), key.key) << key.entry;
+    }
+    // Every tool button has a picture: the theme's, or the bundled one.
+    for (QToolButton* button : window_->findChildren<QToolButton*>()) {
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+    }
+    // One action per command: the button and the menu entry are the same command.
+    EXPECT_EQ(Button("btPrint")->defaultAction(), MenuEntry(QStringLiteral("Zeugnis drucken...")));
+    EXPECT_EQ(Button("btOpen")->text(), QStringLiteral("Öffnen"));
 }
 
 TEST_F(MainWindowTest, RightButtonGroupFollowsTheRightEdge) {
@@ -112,61 +153,65 @@ TEST_F(MainWindowTest, OpensTheSampleClassOnItsFirstReport) {
     }
     EXPECT_TRUE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
     EXPECT_FALSE(doc::MergeFieldNames(window_->View()->Pages().Document()).empty());
+    const ReportSession& session = window_->Session();
+    EXPECT_EQ(LabelText("lbPupil").toStdString(),
+              session.Schueler().Vorname + " " + session.Schueler().Name);
+    EXPECT_EQ(LabelText("lbPage"),
+              QStringLiteral("Seite 1 von %1").arg(window_->View()->PageCount()));
+    Button("btZoom100")->click();
+    EXPECT_EQ(LabelText("lbZoom"), QStringLiteral("100 %"));
+    Button("btZoomIn")->click();
+    EXPECT_EQ(LabelText("lbZoom"), QStringLiteral("110 %"));
     EXPECT_EQ(KVProg().WaitNotice(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Button("btOpen")->isEnabled());
 }
 
+// Each scenario runs twice: with the buttons, and with the keys (Page Down and Page Up pass
+// through the window's key handler to the view; Ctrl+Home and Ctrl+End are shortcuts).
 TEST_F(MainWindowTest, ArrowButtonsAndPageKeysFollowTheCursorRules) {
-    struct Step {
-        char input;  // 'n' nächstes, 'p' vorheriges, 'D' Page Down, 'U' Page Up
-        const char* position;
-        bool prior;
-        bool next;
-    };
-    struct Scenario {
-        size_t reports;
-        std::vector<Step> steps;
-    } scenarios[] = {
-        {3,
-         {{'p', "Zeugnis 1 von 3", false, true},
-          {'D', "Zeugnis 2 von 3", true, true},
-          {'n', "Zeugnis 3 von 3", true, true},
-          {'D', "Zeugnis 3 von 3", true, false},  // the last report shown again
-          {'D', "Zeugnis 3 von 3", true, false},  // hidden button: the key moves nothing
-          {'U', "Zeugnis 2 von 3", true, true}}},
-        {1,
-         {{'n', "Zeugnis 1 von 1", true, false},
-          {'p', "Zeugnis 1 von 1", false, true},
-          {'n', "Zeugnis 1 von 1", true, false}}},
-        {0, {{'n', "Zeugnis 0 von 0", false, false}, {'p', "Zeugnis 0 von 0", false, false}}},
-    };
-    for (const Scenario& scenario : scenarios) {
-        SCOPED_TRACE(scenario.reports);
-        const std::string path = Scratch("class" + std::to_string(scenario.reports) + ".qb6");
-        testing::WriteClass(path, scenario.reports);
-        Open(path);
-        EXPECT_TRUE(Shown("btPrior"));
-        EXPECT_TRUE(Shown("btNext"));
-        for (const Step& step : scenario.steps) {
-            SCOPED_TRACE(step.input);
-            switch (step.input) {
-                case 'n':
-                    Button("btNext")->click();
-                    break;
-                case 'p':
-                    Button("btPrior")->click();
-                    break;
-                case 'D':
-                    PressKey(Qt::Key_PageDown);
-                    break;
-                case 'U':
-                    PressKey(Qt::Key_PageUp);
-                    break;
+    using qb6::testing::Move;
+    for (bool keys : {false, true}) {
+        for (const qb6::testing::ArrowScenario& scenario : qb6::testing::ArrowScenarios()) {
+            SCOPED_TRACE(::testing::Message() << scenario.reports << (keys ? " keys" : " buttons"));
+            const std::string path = Scratch("class" + std::to_string(scenario.reports) + ".qb6");
+            testing::WriteClass(path, scenario.reports);
+            Open(path);
+            EXPECT_TRUE(Shown("btPrior"));
+            EXPECT_TRUE(Shown("btNext"));
+            for (size_t i = 0; i < scenario.steps.size(); ++i) {
+                const qb6::testing::ArrowStep& step = scenario.steps[i];
+                SCOPED_TRACE(i);
+                switch (step.move) {
+                    case Move::kNext:
+                        if (keys)
+                            PressKey(Qt::Key_PageDown);
+                        else
+                            Button("btNext")->click();
+                        break;
+                    case Move::kPrior:
+                        if (keys)
+                            PressKey(Qt::Key_PageUp);
+                        else
+                            Button("btPrior")->click();
+                        break;
+                    case Move::kFirst:
+                        if (keys)
+                            TypeKey(Qt::Key_Home, Qt::ControlModifier);
+                        else
+                            window_->ShowFirstReport();
+                        break;
+                    case Move::kLast:
+                        if (keys)
+                            TypeKey(Qt::Key_End, Qt::ControlModifier);
+                        else
+                            window_->ShowLastReport();
+                        break;
+                }
+                EXPECT_EQ(LabelText("lbName"), QString::fromLatin1(step.position));
+                EXPECT_EQ(Shown("btPrior"), step.prior);
+                EXPECT_EQ(Shown("btNext"), step.next);
             }
-            EXPECT_EQ(LabelText("lbName"), QString::fromLatin1(step.position));
-            EXPECT_EQ(Shown("btPrior"), step.prior);
-            EXPECT_EQ(Shown("btNext"), step.next);
         }
     }
 }
@@ -202,6 +247,12 @@ TEST_F(MainWindowTest, MouseOverAFieldNamesIt) {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &away);
     EXPECT_TRUE(LabelText("lbDatenfeld").isEmpty());
+
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_FALSE(LabelText("lbDatenfeld").isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window_->View(), &leave);
+    EXPECT_TRUE(LabelText("lbDatenfeld").isEmpty()) << "the mouse left the page";
 }
 
 TEST_F(MainWindowTest, TypedTextStaysOverTheMarkersAndGoesWithTheNextReport) {
@@ -232,17 +283,28 @@ TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
     Open(kSample7b);
     Button("btShowFelder")->click();
     EXPECT_TRUE(window_->View()->MarkersShown());
-    const std::string pdf = Scratch("zeugnis.pdf");
+    EXPECT_TRUE(Button("btShowFelder")->isChecked());
+    std::filesystem::create_directories(Scratch("pdf"));
+    const std::string pdf = Scratch("pdf/zeugnis.pdf");
+    QString proposed;
     DialogAnswerer answerer([&](QWidget* dialog) {
         if (qobject_cast<QPrintDialog*>(dialog) == nullptr) return;
-        Child<QLineEdit>(dialog, "filename")->setText(QString::fromStdString(pdf));
+        auto* name = Child<QLineEdit>(dialog, "filename");
+        proposed = name->text();
+        name->setText(QString::fromStdString(pdf));
     });
     Button("btPrint")->click();
     ASSERT_EQ(answerer.Seen().size(), 1u);
+    const TKVSchueler& pupil = window_->Session().Schueler();
+    EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(),
+              "Zeugnis 7b " + pupil.Vorname + " " + pupil.Name + ".pdf");
+    // The button shows what the view shows: printing hid the markers, the next click shows
+    // them again with the button down.
     EXPECT_FALSE(window_->View()->MarkersShown());
-    EXPECT_TRUE(Button("btShowFelder")->isChecked()) << "the toggle keeps its own state";
+    EXPECT_FALSE(Button("btShowFelder")->isChecked());
     Button("btShowFelder")->click();
     EXPECT_TRUE(window_->View()->MarkersShown());
+    EXPECT_TRUE(Button("btShowFelder")->isChecked());
 
     QFile file(QString::fromStdString(pdf));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -257,6 +319,13 @@ TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
     for (const std::string& field : doc::MergeFieldNames(shown)) {
         EXPECT_FALSE(doc::MergeFieldTextUtf8(shown, field).empty()) << field;
     }
+
+    // The next print proposes the next pupil's name in the folder used last.
+    Button("btNext")->click();
+    Button("btPrint")->click();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath().toStdString(), Scratch("pdf"));
+    EXPECT_TRUE(QFileInfo(proposed).fileName().endsWith(
+        QString::fromStdString(window_->Session().Schueler().Name + ".pdf")));
 }
 
 TEST_F(MainWindowTest, OnlyAQb5FileShowsItsNoticeAfterTheFirstReport) {
@@ -270,17 +339,29 @@ TEST_F(MainWindowTest, OnlyAQb5FileShowsItsNoticeAfterTheFirstReport) {
     EXPECT_EQ(position_behind_notice, QStringLiteral("Zeugnis 1 von 6"));
 }
 
-TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartState) {
+TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartStateWithAGermanSentence) {
     scratch_.Write("text.qb6", "kein Archiv");
     std::filesystem::create_directories(Scratch("tables"));
     scratch_.Write("tables/QB6_Schueler.dat", std::string(700, 'x'));
     scratch_.Write("tables/QB6_Zeugnisse.dat", std::string(700, 'x'));
     qb6::testing::RunZip(Scratch("tables"), Scratch("broken.qb6"), "QB6_Zeugnisse", "K7p_WD",
                          {"QB6_Schueler.dat", "QB6_Zeugnisse.dat"});
+    // A real report file whose compressed member data are damaged in the middle.
+    testing::WriteClass(Scratch("damaged.qb6"), 3);
+    std::string bytes = scratch_.Read("damaged.qb6");
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    scratch_.Write("damaged.qb6", bytes);
     struct Case {
         const char* file;
-        const char* dialog;  // class of the message shown
-    } cases[] = {{"text.qb6", "QMessageBox"}, {"broken.qb6", "QMessageBox"}};
+        const char* dialog;    // class of the message shown
+        const char* sentence;  // the German sentence it starts with; empty: the text is German
+        const char* engine;    // the engine's text kept below it
+    } cases[] = {
+        {"text.qb6", "QMessageBox", "", ""},
+        {"broken.qb6", "QMessageBox", "Die Zeugnisdatei ist beschädigt", "DBISAM Engine Error # "},
+        {"damaged.qb6", "QMessageBox", "Die Zeugnisdatei ist beschädigt", "DBISAM Engine Error # "},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Open(kSample7b);
@@ -288,7 +369,12 @@ TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartState) {
         DialogAnswerer answerer;
         Open(Scratch(c.file));
         ASSERT_EQ(answerer.Seen().size(), 1u);
+        const QString text = answerer.Seen()[0].text;
         EXPECT_EQ(answerer.Seen()[0].kind, QLatin1String(c.dialog));
+        EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral("KVS QB6 Viewer"));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.engine))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("DBISAM"))) << text.toStdString();
         EXPECT_FALSE(window_->Session().IsOpen());
         ExpectStartState();
     }
@@ -306,11 +392,127 @@ TEST_F(MainWindowTest, AFileDroppedOnTheWindowIsOpened) {
     EXPECT_EQ(LabelText("lbName"), QStringLiteral("Zeugnis 1 von 24"));
 }
 
-TEST_F(MainWindowTest, ANameThatIsNoFileChangesNothing) {
+TEST_F(MainWindowTest, ANameThatIsNoFileChangesNothingButFromTheCommandLineItIsTold) {
     Open(kSample7b);
-    Open(Scratch("fehlt.qb6"));
+    {
+        DialogAnswerer answerer;
+        Open(Scratch("fehlt.qb6"));
+        EXPECT_TRUE(answerer.Seen().empty());
+    }
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("QB6 Viewer - [Klasse_7b.qb6]"));
     EXPECT_TRUE(window_->Session().IsOpen());
+
+    StartWindow();
+    DialogAnswerer answerer;
+    window_->OpenCommandLineFile(QString::fromStdString(Scratch("fehlt.qb6")));
+    ASSERT_EQ(answerer.Texts().size(), 1u);
+    EXPECT_TRUE(answerer.Texts()[0].contains(QStringLiteral("wurde nicht gefunden")));
+    EXPECT_TRUE(answerer.Texts()[0].contains(QString::fromStdString(Scratch("fehlt.qb6"))));
+    ExpectStartState();
+}
+
+TEST_F(MainWindowTest, RecentFilesAndFoldersAreKeptAcrossStarts) {
+    const std::string second = Scratch("zwei/Klasse_3a.qb5");
+    std::filesystem::create_directories(Scratch("zwei"));
+    std::filesystem::copy_file(QB6_SOURCE_DIR "/samples/Klasse_3a.qb5", second);
+    {
+        DialogAnswerer answerer;  // the QB5 notice
+        Open(kSample7b);
+        Open(second);
+        Open(kSample7b);
+    }
+    StartWindow();
+    auto* recent = Child<QMenu>(window_.get(), "mnuRecent");
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("Klasse_7b.qb6"));
+    EXPECT_EQ(recent->actions()[1]->text(), QStringLiteral("Klasse_3a.qb5"));
+    {
+        DialogAnswerer answerer;
+        recent->actions()[1]->trigger();
+        EXPECT_EQ(window_->windowTitle(), QStringLiteral("QB6 Viewer - [Klasse_3a.qb5]"));
+    }
+    {
+        QString start_folder;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            if (auto* open = qobject_cast<QFileDialog*>(dialog)) {
+                start_folder = open->directory().absolutePath();
+                open->reject();
+            }
+        });
+        window_->btOpenClick();
+        EXPECT_EQ(start_folder.toStdString(), Scratch("zwei"));
+    }
+
+    // A file that went away is told and leaves the list.
+    std::filesystem::remove(second);
+    StartWindow();
+    recent = Child<QMenu>(window_.get(), "mnuRecent");
+    DialogAnswerer gone;
+    recent->actions()[0]->trigger();
+
+    ASSERT_EQ(gone.Texts().size(), 1u);
+    EXPECT_TRUE(gone.Texts()[0].contains(QStringLiteral("wurde nicht gefunden")));
+    EXPECT_EQ(recent->actions().size(), 1);
+}
+
+TEST_F(MainWindowTest, AtTheSmallestSizeLongTextsAreShortenedWithTheirWholeTextAsTooltip) {
+    window_->resize(600, 400);
+    Open(kSample7b);
+    QApplication::processEvents();
+    auto* status = Child<ElidedLabel>(window_.get(), "Statusbar");
+    EXPECT_TRUE(status->ShownText().endsWith(u'…')) << status->ShownText().toStdString();
+    EXPECT_EQ(status->toolTip(), status->text());
+
+    auto* field = Child<ElidedLabel>(window_.get(), "lbDatenfeld");
+    field->SetText(QStringLiteral("Maus über Datenfeld  ") + QString(80, u'X'));
+    EXPECT_LT(field->geometry().right(), Button("btZoomOut")->x()) << "ends before the buttons";
+    EXPECT_TRUE(field->ShownText().endsWith(u'…'));
+    EXPECT_EQ(field->toolTip(), field->text());
+    field->SetText(QStringLiteral("kurz"));
+    EXPECT_TRUE(field->toolTip().isEmpty());
+}
+
+// Every window and dialog carries exactly its own caption, with nothing appended.
+TEST_F(MainWindowTest, EveryWindowAndDialogHasItsExactCaption) {
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName())
+        << "no display name of its own: Qt would append it to every caption";
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        std::vector<QString> titles;
+    } cases[] = {
+        {"open", [&] { window_->btOpenClick(); }, {QStringLiteral("Zeugnisdatei öffnen")}},
+        {"help",
+         [&] { MenuEntry(QStringLiteral("&Hilfe"))->trigger(); },
+         {QStringLiteral(" Hilfe")}},
+        {"info",
+         [&] { MenuEntry(QStringLiteral("&Info..."))->trigger(); },
+         {QStringLiteral(" Infos zum Programm")}},
+        {"qb5",
+         [&] { Open(QB6_SOURCE_DIR "/samples/Klasse_3a.qb5"); },
+         {QStringLiteral("QB6 Viewer")}},
+        {"export",
+         [&] { window_->mnuExportNotendateiXMLClick(); },
+         {QStringLiteral("Notendatei speichern unter")}},
+        {"password",
+         [&] { Open(QB6_SOURCE_DIR "/samples/Klasse_9c_verschluesselt.qb6"); },
+         {QStringLiteral("Passwort eingeben"), QStringLiteral("KVS QB6 Viewer")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        DialogAnswerer answerer([](QWidget* dialog) {
+            if (auto* file = qobject_cast<QDialog*>(dialog);
+                file != nullptr && dialog->objectName() != QLatin1String("TaskDialog") &&
+                qobject_cast<QMessageBox*>(dialog) == nullptr) {
+                file->reject();
+            }
+        });
+        c.run();
+        std::vector<QString> titles;
+        for (const testing::SeenDialog& seen : answerer.Seen())
+            titles.push_back(seen.title);
+        EXPECT_EQ(titles, c.titles);
+    }
 }
 
 TEST_F(MainWindowTest, ExportPresetsTheNameAndClosesWithItsNotice) {
@@ -335,6 +537,8 @@ TEST_F(MainWindowTest, ExportPresetsTheNameAndClosesWithItsNotice) {
     EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral("Notendatei speichern unter"));
     EXPECT_TRUE(answerer.Seen()[1].text.contains(QStringLiteral("Notendatei gespeichert")));
     EXPECT_TRUE(answerer.Seen()[1].text.contains(QStringLiteral("noten.xml")));
+    EXPECT_EQ(answerer.Seen()[1].buttons,
+              QStringList({QStringLiteral("OK"), QStringLiteral("Ordner öffnen")}));
     EXPECT_TRUE(std::filesystem::exists(target));
     // The walk leaves the last report on screen at EOF: "nächstes Zeugnis" stays offered
     // until a click finds no further report.
@@ -356,6 +560,57 @@ TEST_F(MainWindowTest, EncryptedTablesAskForThePasswordOnce) {
     Open(QB6_SOURCE_DIR "/samples/Klasse_9c_verschluesselt.qb6");
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(LabelText("lbName"), QStringLiteral("Zeugnis 1 von 5"));
+}
+
+// A wrong password brings the prompt back with a word about it; giving up is said calmly,
+// with the engine's text kept below.
+TEST_F(MainWindowTest, WrongPasswordIsToldAndACancelledPromptIsSaidCalmly) {
+    struct Case {
+        std::vector<QString> typed;  // one per prompt; empty: cancel
+        std::vector<bool> hints;     // whether each prompt said that the password was wrong
+        const char* message;         // start of the message after giving up; empty: opened
+    } cases[] = {
+        {{QStringLiteral("falsch"), QStringLiteral("Rosenberg-9c")}, {false, true}, ""},
+        {{{}}, {false}, "Sie haben die Passworteingabe abgebrochen."},
+        {{QStringLiteral("falsch"), {}}, {false, true}, "Das eingegebene Passwort passt nicht"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        window_->Session().TableSession().RemoveAllPasswords();
+        std::vector<bool> hints;
+        std::vector<QString> file_and_table;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            if (dialog->objectName() != QLatin1String("PasswordDialog")) return;
+            const size_t prompt = hints.size();
+            hints.push_back(Child<QLabel>(dialog, "lbWrong")->isVisible());
+            file_and_table.push_back(Child<QLabel>(dialog, "lbRequest")->text());
+            if (prompt >= c.typed.size() || c.typed[prompt].isEmpty()) {
+                Child<QPushButton>(dialog, "btCancel")->click();
+                return;
+            }
+            Child<QLineEdit>(dialog, "Password")->setText(c.typed[prompt]);
+            Child<QPushButton>(dialog, "btOK")->click();
+        });
+        Open(QB6_SOURCE_DIR "/samples/Klasse_9c_verschluesselt.qb6");
+        EXPECT_EQ(hints, c.hints);
+        ASSERT_FALSE(file_and_table.empty());
+        EXPECT_TRUE(file_and_table[0].contains(QStringLiteral("Klasse_9c_verschluesselt.qb6")));
+        EXPECT_TRUE(file_and_table[0].contains(QStringLiteral("QB6_")));
+        const std::vector<QString> texts = answerer.Texts();
+        if (*c.message == 0) {
+            EXPECT_TRUE(texts.empty());
+            EXPECT_TRUE(window_->Session().IsOpen());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(answerer.Seen().back().kind, QStringLiteral("QMessageBox"));
+        EXPECT_EQ(answerer.Seen().back().icon, QStringLiteral("NoIcon")) << "not an error";
+        EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.message))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral(
+            "Ohne das Tabellenpasswort kann die Zeugnisdatei nicht geöffnet werden.")));
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("DBISAM Engine Error # 10498")));
+        ExpectStartState();
+    }
 }
 
 }  // namespace

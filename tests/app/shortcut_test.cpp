@@ -1,35 +1,28 @@
 #include "files/shortcut.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "scratch.h"
 
 namespace qb6::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A private home folder whose user-dirs.dirs puts the desktop at ~/Schreibtisch.
 class ShortcutTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qb6-shortcut-XXXXXX";
-        home_ = mkdtemp(pattern);
-        saved_home_ = getenv("HOME") ? getenv("HOME") : "";
-        setenv("HOME", home_.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
+        home_ = scratch_.Root();
+        home_env_ = std::make_unique<qb6::testing::ScopedEnvironment>("HOME", scratch_.Root());
+        config_env_ = std::make_unique<qb6::testing::ScopedEnvironment>("XDG_CONFIG_HOME",
+                                                                        scratch_.Path(".config"));
         fs::create_directories(home_ / ".config");
         std::ofstream(home_ / ".config/user-dirs.dirs")
             << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
@@ -42,18 +35,15 @@ class ShortcutTest : public ::testing::Test {
             return answer_;
         };
     }
-    void TearDown() override {
-        setenv("HOME", saved_home_.c_str(), 1);
-        fs::remove_all(home_);
-    }
 
     ShortcutRequest Request() const {
         return {"/opt/KVS Programme/qb6viewer", "/opt/KVS Programme/", "KVS QB6 Viewer",
                 "Tervan Software", "qb6viewer"};
     }
 
+    qb6::testing::Scratch scratch_;
+    std::unique_ptr<qb6::testing::ScopedEnvironment> home_env_, config_env_;
     fs::path home_, desktop_;
-    std::string saved_home_;
     ShortcutUi ui_;
     std::vector<std::string> messages_, questions_;
     bool answer_ = false;
@@ -69,7 +59,7 @@ TEST_F(ShortcutTest, WithoutSubfolderOneEntryLandsOnTheDesktopWithoutQuestion) {
     EXPECT_TRUE(CreateShortcut(Request(), ui_));
     EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(questions_.empty());
-    const std::string text = ReadFile(desktop_ / "KVS QB6 Viewer.desktop");
+    const std::string text = scratch_.Read("Schreibtisch/KVS QB6 Viewer.desktop");
     EXPECT_NE(text.find("Name=KVS QB6 Viewer\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"/opt/KVS Programme/qb6viewer\" %f\n"), std::string::npos);
     EXPECT_EQ(fs::status(desktop_ / "KVS QB6 Viewer.desktop").permissions() & fs::perms::owner_exec,

@@ -1,23 +1,22 @@
 // The program object's windows: wait notice, help, info, desktop shortcut dialogs, the
-// password prompt and the command line; screenshots of the windows for review.
+// password prompt and the command line.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <filesystem>
 #include <stdexcept>
 
 #include "app/command_line.h"
+#include "app/info_window.h"
 #include "app/kv_prog.h"
-#include "app/main_window.h"
-#include "app/page_view.h"
 #include "app/password_dialog.h"
 #include "app/rtf_view.h"
 #include "app_test_support.h"
@@ -29,13 +28,6 @@ namespace {
 
 using testing::Child;
 using testing::DialogAnswerer;
-
-// Screenshots land in the build folder for a look by eye.
-void SaveScreenshot(QWidget* window, const char* name) {
-    const QString folder = QStringLiteral(QB6_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    window->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 TEST(WaitNotice, ShowingTwiceKeepsOneNoticeWithTheLastText) {
     TKVProg& program = KVProg();
@@ -70,7 +62,6 @@ TEST(HelpWindow, ShowsTheHelpTextAndAnswersOkForEscOnly) {
             size = dialog->size();
             text = Child<RtfView>(dialog, "eRTFText")->PlainText();
             if (c.esc) {
-                SaveScreenshot(dialog, "help-window");
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(dialog, &esc);
             } else {
@@ -106,30 +97,36 @@ TEST(HelpWindow, TextRewrapsAndCanBeSelectedAndCopied) {
 }
 
 TEST(InfoWindow, ShowsNameVersionNoticeAndTheWebPageHost) {
-    qputenv("QB6_MAKER_WEB_PAGE", "https://www.example.org");
+    const qb6::testing::ScopedEnvironment web_page("QB6_MAKER_WEB_PAGE", "https://www.example.org");
     QMap<QString, QString> labels;
     DialogAnswerer answerer([&](QWidget* dialog) {
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
             if (!label->objectName().isEmpty()) labels[label->objectName()] = label->text();
         }
-        SaveScreenshot(dialog, "info-window");
     });
     KVProg().ShowInfo(QString());
-    qunsetenv("QB6_MAKER_WEB_PAGE");
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral(" Infos zum Programm"));
     EXPECT_EQ(labels[QStringLiteral("Label2")], QStringLiteral("Tervan Software"));
     EXPECT_EQ(labels[QStringLiteral("lbtitle")], QStringLiteral("KVS QB6 Viewer"));
     EXPECT_EQ(labels[QStringLiteral("lbVersion")], QStringLiteral("Version 1.4"));
     EXPECT_EQ(labels[QStringLiteral("lbInternet")], QStringLiteral("www.example.org"));
-    EXPECT_TRUE(labels[QStringLiteral("lbLegalNotice")].startsWith(QStringLiteral("(c) ")));
+    // One copyright sign: the notice brings its own.
+    const QString notice = labels[QStringLiteral("lbLegalNotice")];
+    EXPECT_EQ(notice.count(u'©') + notice.count(QStringLiteral("(c)")), 1) << notice.toStdString();
+}
+
+TEST(InfoWindow, LegalNoticeGetsACopyrightSignOnlyWhenItHasNone) {
+    EXPECT_EQ(LegalNoticeText(QStringLiteral("Tervan Software")),
+              QStringLiteral("(c) Tervan Software"));
+    EXPECT_EQ(LegalNoticeText(QStringLiteral("Copyright © Tervan Software")),
+              QStringLiteral("Copyright © Tervan Software"));
 }
 
 TEST(DesktopShortcut, TellsTheResultInATaskDialog) {
     qb6::testing::Scratch home;
-    const QByteArray saved = qgetenv("HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.Root()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.Path(".config")));
+    const qb6::testing::ScopedEnvironment home_env("HOME", home.Root());
+    const qb6::testing::ScopedEnvironment config_env("XDG_CONFIG_HOME", home.Path(".config"));
     struct Case {
         bool subfolder;
         bool desktop;
@@ -163,8 +160,6 @@ TEST(DesktopShortcut, TellsTheResultInATaskDialog) {
                 QStringLiteral("Programmsymbol auf dem Desktop konnte nicht angelegt werden.")));
         }
     }
-    qputenv("HOME", saved);
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PasswordPrompt, ButtonsFollowTheTypedTextAndTheAddedPasswords) {
@@ -208,6 +203,45 @@ TEST(PasswordPrompt, ButtonsFollowTheTypedTextAndTheAddedPasswords) {
     EXPECT_EQ(session.PasswordCount(), 1u);
 }
 
+TEST(PasswordPrompt, AcceleratorsAreUniqueAndAddKeepsTheFocusInTheBox) {
+    tables::Session session;
+    PasswordDialog dialog(nullptr, session);
+    dialog.show();
+    QSet<QChar> keys;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        const QString text = button->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= text.size()) continue;
+        const QChar key = text.at(amp + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << text.toStdString();
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), 4);  // OK, add, remove, remove all
+    // A click gives the button the focus; disabled after adding, it must hand the focus back
+    // to the box, not on to "Alle entfernen".
+    auto* edit = Child<QLineEdit>(&dialog, "Password");
+    edit->setText(QStringLiteral("geheim"));
+    auto* add = Child<QPushButton>(&dialog, "btAdd");
+    add->setFocus();
+    add->click();
+    EXPECT_EQ(dialog.focusWidget(), edit);
+}
+
+TEST(PasswordPrompt, NamesFileAndTableAndSaysWhenThePasswordWasWrong) {
+    tables::Session session;
+    for (bool wrong : {false, true}) {
+        PasswordDialog dialog(
+            nullptr, session,
+            {QStringLiteral("Klasse_9c.qb6"), QStringLiteral("QB6_Schueler"), wrong});
+        dialog.show();
+        const QString request = Child<QLabel>(&dialog, "lbRequest")->text();
+        EXPECT_TRUE(request.contains(QStringLiteral("Klasse_9c.qb6")));
+        EXPECT_TRUE(request.contains(QStringLiteral("QB6_Schueler")));
+        EXPECT_EQ(Child<QLabel>(&dialog, "lbWrong")->isVisible(), wrong);
+        EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+    }
+}
+
 TEST(PasswordPrompt, CancelGivesUp) {
     tables::Session session;
     DialogAnswerer answerer([](QWidget* dialog) {
@@ -239,24 +273,6 @@ TEST(CommandLine, HelpVersionAndOneFile) {
         EXPECT_EQ(parsed.file, c.file);
         EXPECT_TRUE(parsed.output.startsWith(c.output_start)) << parsed.output.toStdString();
     }
-}
-
-TEST(Screenshots, MainWindowWithAReport) {
-    qb6::testing::Scratch scratch;
-    ReportSessionOptions options;
-    options.work_folder = scratch.Path("work");
-    TfrmMain window(options);
-    window.resize(1000, 760);
-    window.show();
-    SaveScreenshot(&window, "main-window-start");
-    window.OpenChosenFile(QStringLiteral(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6"));
-    QApplication::processEvents();
-    SaveScreenshot(&window, "main-window-report");
-    window.btShowFelderClick();
-    window.View()->SetZoom(render::ZoomMode::kPercent, 100);
-    SaveScreenshot(&window, "main-window-markers-100");
-    EXPECT_TRUE(
-        QFileInfo::exists(QStringLiteral(QB6_BINARY_DIR "/screenshots/main-window-report.png")));
 }
 
 }  // namespace

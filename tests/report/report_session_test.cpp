@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "arrow_scenarios.h"
 #include "base/datetime.h"
 #include "document/queries.h"
 #include "samplegen/report_file.h"
@@ -87,46 +88,33 @@ TEST_F(ReportSessionTest, OpensTheSampleClassOnItsFirstReport) {
 }
 
 TEST_F(ReportSessionTest, ArrowButtonsFollowTheCursor) {
-    struct Step {
-        char move;  // 'n' next, 'p' prior
-        const char* position;
-        bool prior;
-        bool next;
-    };
-    struct Scenario {
-        size_t reports;
-        std::vector<Step> steps;
-    };
-    const Scenario scenarios[] = {
-        {3,
-         {{'p', "Zeugnis 1 von 3", false, true},
-          {'n', "Zeugnis 2 von 3", true, true},
-          {'n', "Zeugnis 3 von 3", true, true},
-          {'n', "Zeugnis 3 von 3", true, false},  // shows the last report again
-          {'n', "Zeugnis 3 von 3", true, false},  // hidden: nothing moves
-          {'p', "Zeugnis 2 von 3", true, true}}},
-        // A single report: the two buttons take turns.
-        {1,
-         {{'n', "Zeugnis 1 von 1", true, false},
-          {'p', "Zeugnis 1 von 1", false, true},
-          {'n', "Zeugnis 1 von 1", true, false}}},
-        // No report: both are offered after opening; a click on either hides both.
-        {0, {{'n', "Zeugnis 0 von 0", false, false}, {'p', "Zeugnis 0 von 0", false, false}}},
-    };
-    for (const Scenario& scenario : scenarios) {
+    using testing::Move;
+    for (const testing::ArrowScenario& scenario : testing::ArrowScenarios()) {
         SCOPED_TRACE(scenario.reports);
         ReportSession session(Options());
         ASSERT_TRUE(session.Open(WriteClass(scenario.reports)).Opened());
         EXPECT_TRUE(session.PriorButtonVisible());
         EXPECT_TRUE(session.NextButtonVisible());
-        for (const Step& step : scenario.steps) {
-            if (step.move == 'n')
-                session.ShowNext();
-            else
-                session.ShowPrior();
-            EXPECT_EQ(session.PositionText(), step.position) << step.move;
-            EXPECT_EQ(session.PriorButtonVisible(), step.prior) << step.move;
-            EXPECT_EQ(session.NextButtonVisible(), step.next) << step.move;
+        for (size_t i = 0; i < scenario.steps.size(); ++i) {
+            const testing::ArrowStep& step = scenario.steps[i];
+            SCOPED_TRACE(i);
+            switch (step.move) {
+                case Move::kNext:
+                    session.ShowNext();
+                    break;
+                case Move::kPrior:
+                    session.ShowPrior();
+                    break;
+                case Move::kFirst:
+                    session.ShowFirst();
+                    break;
+                case Move::kLast:
+                    session.ShowLast();
+                    break;
+            }
+            EXPECT_EQ(session.PositionText(), step.position);
+            EXPECT_EQ(session.PriorButtonVisible(), step.prior);
+            EXPECT_EQ(session.NextButtonVisible(), step.next);
         }
     }
 }
