@@ -35,10 +35,15 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     }
     nlohmann::ordered_json out;
     out["form"] = doc::StoredFormName(doc::DetectStoredForm(stored));
-    out["variables"] = nlohmann::ordered_json::object();
+    // Names are unique in a read document (without regard to case), so the variables are
+    // appended without the ordered object's search for an equal key, which would make many
+    // variables take quadratic time.
+    nlohmann::ordered_json variables = nlohmann::ordered_json::object();
+    auto& entries = variables.get_ref<nlohmann::ordered_json::object_t&>();
     for (const doc::Variable& variable : document.variables)
-        if (variable.kind == doc::VariableKind::kText && !out["variables"].contains(variable.name))
-            out["variables"][variable.name] = doc::VariableText(document, variable.name);
+        if (variable.kind == doc::VariableKind::kText)
+            entries.Container::emplace_back(variable.name, variable.value);
+    out["variables"] = std::move(variables);
     out["fields"] = nlohmann::ordered_json::array();
     // The texts as the merge-field-text query gives them: Windows-1252, shown in UTF-8.
     std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);

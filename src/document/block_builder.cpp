@@ -9,11 +9,10 @@
 #include "document/markup_scanner.h"
 
 namespace qb6::doc {
-namespace {
-
 // Inlines are large: they are made in place, and room for a few saves the first moves of a
 // growing paragraph.
-Inline& NewInline(Paragraph& paragraph, InlineKind kind, const CharFormat& format) {
+Inline& BlockBuilder::NewInline(Paragraph& paragraph, InlineKind kind, const CharFormat& format) {
+    budget_.AddInline();
     if (paragraph.inlines.capacity() == 0) paragraph.inlines.reserve(8);
     Inline& item = paragraph.inlines.emplace_back();
     item.kind = kind;
@@ -21,10 +20,15 @@ Inline& NewInline(Paragraph& paragraph, InlineKind kind, const CharFormat& forma
     return item;
 }
 
-}  // namespace
+// Built in place: a block starts as an empty paragraph.
+Paragraph& BlockBuilder::NewParagraph(std::vector<Block>& blocks) {
+    budget_.AddParagraph();
+    return std::get<Paragraph>(blocks.emplace_back().content);
+}
 
 void BlockBuilder::BeginPart(Part part) {
     EndPart();
+    budget_.AddParagraph();  // a part has at least one
     parts_.push_back(std::move(part));
     Push({FrameKind::kPart, {}, &parts_.back().blocks});
 }
@@ -111,8 +115,7 @@ void BlockBuilder::OpenParagraph(std::string_view tag, const ParagraphFormat& fo
     if (!blocks) return;
     Frame frame{FrameKind::kParagraph, tag, blocks, blocks->size()};
     Push(frame);
-    // Built in place: a block starts as an empty paragraph.
-    auto& paragraph = std::get<Paragraph>(blocks->emplace_back().content);
+    Paragraph& paragraph = NewParagraph(*blocks);
     paragraph.format = format;
     paragraph.inlines = std::move(pending_);
     pending_.clear();
@@ -159,6 +162,7 @@ void BlockBuilder::OpenCell(std::string_view tag, const CellFormat& format) {
         if (frames_.back().kind == FrameKind::kTable) OpenRow({});
     }
     Row* row = frames_.back().row;
+    budget_.AddCell();
     Push({FrameKind::kCell, tag});
     row->cells.emplace_back().format = format;
     frames_.back().blocks = &row->cells.back().blocks;
@@ -189,7 +193,7 @@ Paragraph* BlockBuilder::CurrentParagraph() {
     if (top.kind == FrameKind::kParagraph) {
         if (top.index == kNoParagraph) {
             top.index = top.blocks->size();
-            auto& paragraph = std::get<Paragraph>(top.blocks->emplace_back().content);
+            Paragraph& paragraph = NewParagraph(*top.blocks);
             paragraph.format = paragraph_format_;
             paragraph.inlines = std::move(pending_);
             pending_.clear();
@@ -233,6 +237,7 @@ void BlockBuilder::PlaceMarker(InlineKind kind, const CharFormat& format, FieldM
     if (paragraph) {
         NewInline(*paragraph, kind, format).field = std::move(field);
     } else {
+        budget_.AddInline();
         Inline& marker = pending_.emplace_back();
         marker.kind = kind;
         marker.format = format;
@@ -244,6 +249,7 @@ void BlockBuilder::AppendText(std::string_view utf8, const CharFormat& format) {
     if (utf8.empty()) return;
     Paragraph* paragraph = CurrentParagraph();
     if (!paragraph) return;
+    budget_.AddCharacters(utf8.size());
     if (!paragraph->inlines.empty()) {
         Inline& last = paragraph->inlines.back();
         if (last.kind == InlineKind::kText && last.format == format) {

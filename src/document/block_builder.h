@@ -6,7 +6,8 @@
 // paragraph gets one, a row or cell without its table gets one, an end tag closes everything
 // opened after its start tag and is ignored when no such tag is open, and a part's end closes
 // what is still open in it, its merge fields included. Nesting is kept on an explicit stack of
-// bounded depth. Tag names are kept as views: they must outlive the builder.
+// bounded depth. Tag names are kept as views: they must outlive the builder. What the document
+// holds is counted in a SizeBudget: past a limit DocumentError ends the reading.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/size_budget.h"
 
 namespace qb6::doc {
 
@@ -93,8 +95,11 @@ class BlockBuilder {
     Paragraph* LastParagraphOfTop();
     void PlaceMarker(InlineKind kind, const CharFormat& format, FieldMarker&& field);
     void CloseOpenFields();
+    Inline& NewInline(Paragraph& paragraph, InlineKind kind, const CharFormat& format);
+    Paragraph& NewParagraph(std::vector<Block>& blocks);
 
     size_t max_depth_;
+    SizeBudget budget_;
     ParagraphFormat paragraph_format_;
     std::vector<Part> parts_;
     std::vector<Frame> frames_;

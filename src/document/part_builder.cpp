@@ -35,11 +35,13 @@ size_t PartBuilder::Clamp(int level) {
 
 void PartBuilder::AddText(std::string_view utf8, const CharFormat& format) {
     if (utf8.empty()) return;
+    budget_->AddCharacters(utf8.size());
     if (!inlines_.empty() && inlines_.back().kind == InlineKind::kText &&
         inlines_.back().format == format) {
         inlines_.back().text += utf8;
         return;
     }
+    budget_->AddInline();
     Inline item;
     item.text = utf8;
     item.format = format;
@@ -47,7 +49,16 @@ void PartBuilder::AddText(std::string_view utf8, const CharFormat& format) {
 }
 
 void PartBuilder::AddInline(Inline item) {
+    budget_->AddInline();
+    if (item.kind == InlineKind::kPicture) budget_->AddPicture();
+    budget_->AddCharacters(item.text.size());
     inlines_.push_back(std::move(item));
+}
+
+void PartBuilder::AddCell(std::vector<Cell>& cells, std::vector<Block> blocks) {
+    budget_->AddCell();
+    Cell& cell = cells.emplace_back();
+    cell.blocks = std::move(blocks);
 }
 
 std::vector<Block>& PartBuilder::Container(size_t level) {
@@ -63,11 +74,7 @@ void PartBuilder::CloseTablesAbove(size_t level) {
     while (tables_.size() > level) {
         OpenTable open = std::move(tables_.back());
         tables_.pop_back();
-        if (!open.blocks.empty()) {
-            Cell cell;
-            cell.blocks = std::move(open.blocks);
-            open.cells.push_back(std::move(cell));
-        }
+        if (!open.blocks.empty()) AddCell(open.cells, std::move(open.blocks));
         if (!open.cells.empty())
             open.table.rows.push_back(MakeRow(std::move(open.cells), RowFormat{}, {}));
         if (!open.table.rows.empty()) {
@@ -109,6 +116,7 @@ std::vector<Inline> PartBuilder::TakeSince(Position from) {
 
 void PartBuilder::EndParagraph(int level, ParagraphFormat format, CharFormat mark) {
     size_t depth = Clamp(level);
+    budget_->AddParagraph();
     CloseTablesAbove(depth);
     OpenTablesTo(depth);
     Paragraph paragraph{std::move(format), std::move(inlines_), std::move(mark)};
@@ -133,10 +141,8 @@ void PartBuilder::EndCell(int level, ParagraphFormat format, CharFormat mark) {
     size_t depth = std::max<size_t>(1, Clamp(level));
     EndParagraph(static_cast<int>(depth), std::move(format), std::move(mark));
     OpenTable& open = tables_[depth - 1];
-    Cell cell;
-    cell.blocks = std::move(open.blocks);
+    AddCell(open.cells, std::move(open.blocks));
     open.blocks.clear();
-    open.cells.push_back(std::move(cell));
 }
 
 void PartBuilder::EndRow(int level, const RowFormat& row, std::span<const CellFormat> cells) {
@@ -145,10 +151,8 @@ void PartBuilder::EndRow(int level, const RowFormat& row, std::span<const CellFo
     OpenTablesTo(depth);
     OpenTable& open = tables_[depth - 1];
     if (!open.blocks.empty()) {  // text after the last cell end belongs to one more cell
-        Cell cell;
-        cell.blocks = std::move(open.blocks);
+        AddCell(open.cells, std::move(open.blocks));
         open.blocks.clear();
-        open.cells.push_back(std::move(cell));
     }
     if (open.cells.empty()) return;
     open.table.rows.push_back(MakeRow(std::move(open.cells), row, cells));

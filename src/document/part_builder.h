@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/size_budget.h"
 
 namespace qb6::doc {
 
 // Deeper table nesting is read as this level.
 inline constexpr int kMaxTableDepth = 64;
 
+// Every paragraph, cell, inline, character and picture is counted in the budget that the
+// builders of one document share; past a limit DocumentError ends the reading.
 class PartBuilder {
   public:
-    explicit PartBuilder(Part part) : part_(std::move(part)) {}
+    PartBuilder(Part part, SizeBudget& budget) : part_(std::move(part)), budget_(&budget) {
+        budget_->AddParagraph();  // a part has at least one
+    }
 
     // Appends text to the open paragraph, joining it to the last run of the same format.
     void AddText(std::string_view utf8, const CharFormat& format);
@@ -63,8 +68,10 @@ class PartBuilder {
     void OpenTablesTo(size_t level);
     void CloseTablesAbove(size_t level);
     static size_t Clamp(int level);
+    void AddCell(std::vector<Cell>& cells, std::vector<Block> blocks);
 
     Part part_;
+    SizeBudget* budget_;
     std::vector<Inline> inlines_;
     std::vector<OpenTable> tables_;
     size_t paragraphs_ = 0;  // ended so far

@@ -8,13 +8,14 @@
 
 #include "base/cp1252.h"
 #include "document/markup_text.h"
+#include "document/size_budget.h"
 
 namespace qb6::doc {
 namespace {
 
 class PlainTextBuilder {
   public:
-    PlainTextBuilder() { body_.blocks.push_back(Block{Paragraph{}}); }
+    PlainTextBuilder() { NewParagraph(); }
 
     void Add(char32_t code) {
         if (code == '\n' && after_cr_) {
@@ -27,7 +28,7 @@ class PlainTextBuilder {
             case '\n':
             case 0x2029:  // paragraph separator
                 Flush();
-                body_.blocks.push_back(Block{Paragraph{}});
+                NewParagraph();
                 return;
             case '\t':
                 AddInline(InlineKind::kTab);
@@ -40,7 +41,9 @@ class PlainTextBuilder {
                 AddInline(InlineKind::kPageBreak);
                 return;
             default:
-                if (code >= 32) AppendUtf8(run_, code);
+                if (code < 32) return;
+                budget_.AddCharacters(1);
+                AppendUtf8(run_, code);
                 return;
         }
     }
@@ -48,6 +51,7 @@ class PlainTextBuilder {
     // Appends a run of stored Windows-1252 bytes that holds no control characters.
     void AddBytes(std::string_view bytes) {
         after_cr_ = false;
+        budget_.AddCharacters(bytes.size());
         for (char c : bytes)
             AppendStoredByte(run_, static_cast<unsigned char>(c));
     }
@@ -62,8 +66,14 @@ class PlainTextBuilder {
   private:
     Paragraph& Current() { return std::get<Paragraph>(body_.blocks.back().content); }
 
+    void NewParagraph() {
+        budget_.AddParagraph();
+        body_.blocks.push_back(Block{Paragraph{}});
+    }
+
     void AddInline(InlineKind kind) {
         Flush();
+        budget_.AddInline();
         Inline item;
         item.kind = kind;
         Current().inlines.push_back(std::move(item));
@@ -71,12 +81,14 @@ class PlainTextBuilder {
 
     void Flush() {
         if (run_.empty()) return;
+        budget_.AddInline();
         Inline text;
         text.text = std::move(run_);
         run_.clear();
         Current().inlines.push_back(std::move(text));
     }
 
+    SizeBudget budget_;
     Part body_;
     std::string run_;
     bool after_cr_ = false;

@@ -34,6 +34,13 @@ bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string AsciiFoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = AsciiLower(c);
+    return folded;
+}
+
 std::string VariableText(const Document& document, std::string_view name) {
     for (const Variable& variable : document.variables)
         if (variable.kind == VariableKind::kText && AsciiEqualIgnoringCase(variable.name, name))

@@ -47,4 +47,8 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 // Names equal when ASCII letters are compared without regard to case (variable names).
 bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b);
 
+// A name with its ASCII capitals in lower case: names that AsciiEqualIgnoringCase finds equal
+// have the same folded name.
+std::string AsciiFoldedName(std::string_view name);
+
 }  // namespace qb6::doc

@@ -17,7 +17,7 @@ Document RtfReader::Read() {
     page_.margin_left = page_.margin_right = page_.margin_top = page_.margin_bottom = kRtfMargin;
     stack_.emplace_back();
     row_defs_.emplace_back();
-    sinks_.push_back(Sink{PartBuilder(Part{}), {}, 0, {}, {}, false, {}, {}});
+    sinks_.push_back(Sink{PartBuilder(Part{}, budget_), {}, 0, {}, {}, false, {}, {}});
 
     if (lexer_.Next() != RtfToken::kGroupStart || lexer_.Next() != RtfToken::kControlWord ||
         lexer_.word() != "rtf")
@@ -132,6 +132,7 @@ void RtfReader::PopGroup() {
     GroupState popped = std::move(stack_.back());
     stack_.pop_back();
     if (popped.dest == Dest::kFontTable && font_pending_) CommitFont();
+    ReleaseRowDef(popped);
     if (popped.dest != state().dest) EndDestination(popped);
     while (!fields_.empty() && fields_.back().depth > stack_.size())
         CloseField();
@@ -143,8 +144,20 @@ void RtfReader::PopGroup() {
 
 void RtfReader::SkipGroup() {
     lexer_.SkipGroup(static_cast<int>(stack_.size()), kMaxRtfGroupDepth);
-    if (stack_.size() > 1) stack_.pop_back();
+    if (stack_.size() > 1) {
+        GroupState popped = std::move(stack_.back());
+        stack_.pop_back();
+        ReleaseRowDef(popped);
+    }
     fresh_ = ignorable_ = false;
+}
+
+// A row definition made in a closed group is referred to by no other group: dropping it keeps
+// the definitions no more than the open groups.
+void RtfReader::ReleaseRowDef(const GroupState& popped) {
+    if (popped.row_def != state().row_def &&
+        static_cast<size_t>(popped.row_def) + 1 == row_defs_.size())
+        row_defs_.pop_back();
 }
 
 void RtfReader::EndDestination(const GroupState& popped) {
@@ -678,12 +691,12 @@ void RtfReader::ApplyStyle(std::unordered_map<int32_t, StyleEntry>& styles, int3
 }
 
 void RtfReader::AddVariable(const std::string& name, const std::string& value, VariableType type) {
-    for (Variable& existing : variables_) {
-        if (AsciiEqualIgnoringCase(existing.name, name)) {
-            existing.value = value;
-            existing.type = type;
-            return;
-        }
+    auto [place, added] = variable_places_.try_emplace(AsciiFoldedName(name), variables_.size());
+    if (!added) {
+        Variable& existing = variables_[place->second];
+        existing.value = value;
+        existing.type = type;
+        return;
     }
     variables_.push_back({name, value, VariableKind::kText, type});
 }
@@ -779,7 +792,8 @@ void RtfReader::FinishPicture(const GroupState& popped) {
 // Headers and footers
 
 void RtfReader::StartSink(std::string_view word) {
-    sinks_.push_back(Sink{PartBuilder(Part{}), std::string(word), section_, {}, {}, false, {}, {}});
+    sinks_.push_back(
+        Sink{PartBuilder(Part{}, budget_), std::string(word), section_, {}, {}, false, {}, {}});
     int32_t index = static_cast<int32_t>(sinks_.size() - 1);
     header_sinks_.push_back(index);
     state().sink = index;
@@ -829,7 +843,8 @@ void RtfReader::StartFootnote() {
     }
     closed_group_ = {};
 
-    sinks_.push_back(Sink{PartBuilder(Part{}), "footnote", section_, {}, {}, false, {}, {}});
+    sinks_.push_back(
+        Sink{PartBuilder(Part{}, budget_), "footnote", section_, {}, {}, false, {}, {}});
     sinks_.back().reference = std::move(reference);
     GroupState& s = state();
     s.sink = static_cast<int32_t>(sinks_.size() - 1);

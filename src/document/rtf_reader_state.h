@@ -16,6 +16,7 @@
 #include "document/part_builder.h"
 #include "document/rtf_keywords.h"
 #include "document/rtf_lexer.h"
+#include "document/size_budget.h"
 
 namespace qb6::doc::rtf {
 
@@ -269,6 +270,7 @@ class RtfReader {
     void PushGroup();
     void PopGroup();
     void SkipGroup();
+    void ReleaseRowDef(const GroupState& popped);
     void EndDestination(const GroupState& popped);
 
     void OnControlWord();
@@ -359,6 +361,7 @@ class RtfReader {
     TabKind tab_kind_ = TabKind::kLeft;
     TabLeader tab_leader_ = TabLeader::kNone;
 
+    SizeBudget budget_;  // shared by the builders of all sinks
     std::vector<Sink> sinks_;
     std::vector<int32_t> header_sinks_;  // in storage order
 
@@ -393,6 +396,7 @@ class RtfReader {
     std::string prop_value_;
     int32_t prop_type_ = 0;
     std::vector<Variable> variables_;
+    std::unordered_map<std::string, size_t> variable_places_;  // by AsciiFoldedName
 
     std::string buffer_;
 };

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/cp1252.h"
@@ -132,8 +133,9 @@ class TagFormReader {
     CharFormat format_;
     std::string run_;  // decoded text in format_ not yet handed to the builder
     Document document_;
-    size_t last_set_ = 0;                    // the variable SetVariable wrote
-    std::optional<size_t> binary_variable_;  // waits for its comment
+    size_t last_set_ = 0;                                      // the variable SetVariable wrote
+    std::unordered_map<std::string, size_t> variable_places_;  // by FoldedName
+    std::optional<size_t> binary_variable_;                    // waits for its comment
 };
 
 Document TagFormReader::Read() {
@@ -303,15 +305,13 @@ void TagFormReader::ReadVariable() {
 // place.
 void TagFormReader::SetVariable(Variable variable) {
     auto& variables = document_.variables;
-    for (size_t i = 0; i < variables.size(); ++i) {
-        if (NamesEqualIgnoringCase(variables[i].name, variable.name)) {
-            variables[i].value = std::move(variable.value);
-            variables[i].kind = variable.kind;
-            last_set_ = i;
-            return;
-        }
+    auto [place, added] = variable_places_.try_emplace(FoldedName(variable.name), variables.size());
+    last_set_ = place->second;
+    if (!added) {
+        variables[last_set_].value = std::move(variable.value);
+        variables[last_set_].kind = variable.kind;
+        return;
     }
-    last_set_ = variables.size();
     variables.push_back(std::move(variable));
 }
 
