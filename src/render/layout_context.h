@@ -32,6 +32,7 @@ struct LayoutContext {
     int page_count = 1;   // shown by NUMPAGES fields
     int footnotes = 0;    // footnotes numbered so far
     int note_number = 0;  // the footnote whose text is being laid out
+    int leader_tabs = 0;  // tabs looked at for their leaders so far (see kMostLeaderTabs)
 
     // Merge fields open at the current place; a field may run over several paragraphs.
     struct OpenField {

@@ -192,6 +192,11 @@ void PlaceRow(const LaidRow& row, QPointF origin, Page& page) {
 
 void PlaceBlocks(const LaidBlocks& blocks, QPointF origin, Page& page) {
     for (const StackEntry& entry : blocks.entries) {
+        // What lies wholly above or below the page is never shown: a header or footer taller
+        // than the page costs each page only what it shows.
+        const double top = origin.y() + entry.top;
+        if (top >= page.size.height()) break;
+        if (top + entry.height <= 0) continue;
         if (entry.paragraph) {
             const LaidParagraph& p = *entry.paragraph;
             PlaceLines(p, origin + QPointF(0, entry.top + p.border_top), 0,

@@ -17,24 +17,36 @@ constexpr double kNoteSeparatorSpacing = 57;
 constexpr double kNoteSeparatorShare = 0.25;
 constexpr doc::Twips kNoteSeparatorWidth = 10;
 
-bool HasPageFields(const std::vector<doc::Block>& blocks) {
+// Headers and footers that show page numbers are laid out for every page. One of more
+// paragraphs than this (no real one has) is laid out once, with the numbers of its first page:
+// its work must not grow with the number of pages.
+constexpr size_t kLargestRenumberedMargin = 100;
+
+// Counts the paragraphs of `blocks` into `paragraphs` and tells whether one shows a page
+// number or the page count.
+bool HasPageFields(const std::vector<doc::Block>& blocks, size_t& paragraphs) {
+    bool found = false;
     for (const auto& block : blocks) {
         if (const auto* p = std::get_if<doc::Paragraph>(&block.content)) {
+            ++paragraphs;
             for (const auto& item : p->inlines) {
-                if (item.kind == doc::InlineKind::kPageNumber ||
-                    item.kind == doc::InlineKind::kPageCount) {
-                    return true;
-                }
+                found = found || item.kind == doc::InlineKind::kPageNumber ||
+                        item.kind == doc::InlineKind::kPageCount;
             }
             continue;
         }
         for (const auto& row : std::get<doc::Table>(block.content).rows) {
             for (const auto& cell : row.cells) {
-                if (HasPageFields(cell.blocks)) return true;
+                found = HasPageFields(cell.blocks, paragraphs) || found;
             }
         }
     }
-    return false;
+    return found;
+}
+
+bool LaidOutPerPage(const doc::Part& part) {
+    size_t paragraphs = 0;
+    return HasPageFields(part.blocks, paragraphs) && paragraphs <= kLargestRenumberedMargin;
 }
 
 const doc::Part* BodyOf(const doc::Document& document) {
@@ -52,15 +64,25 @@ struct PagePlace {
     int number = 1;
 };
 
-// The header or footer of `kind` for a page: that of the page's section, else of the nearest
+// The headers or footers of each section by page range, the first stored of a range; sorted
+// once, so that finding a page's own costs no walk over all parts.
+using MarginTable = std::vector<std::map<doc::PageRange, const doc::Part*>>;
+
+MarginTable MarginsOf(const doc::Document& document, doc::PartKind kind, size_t sections) {
+    MarginTable table(sections);
+    for (const auto& part : document.parts) {
+        if (part.kind == kind && part.section >= 0 && static_cast<size_t>(part.section) < sections)
+            table[static_cast<size_t>(part.section)].emplace(part.range, &part);
+    }
+    return table;
+}
+
+// The header or footer of a page from `table`: that of the page's section, else of the nearest
 // section before it that has one.
-const doc::Part* MarginPart(const doc::Document& document, const doc::Section& section,
-                            doc::PartKind kind, const PagePlace& place) {
+const doc::Part* MarginPart(const MarginTable& table, const doc::Section& section,
+                            const PagePlace& place) {
     for (int s = place.section; s >= 0; --s) {
-        std::map<doc::PageRange, const doc::Part*> ranges;
-        for (const auto& part : document.parts) {
-            if (part.kind == kind && part.section == s) ranges.emplace(part.range, &part);
-        }
+        const auto& ranges = table[static_cast<size_t>(s)];
         if (ranges.empty()) continue;
         const auto find = [&](doc::PageRange range) -> const doc::Part* {
             const auto it = ranges.find(range);
@@ -95,6 +117,8 @@ class Flow {
         context_.hyphenator = document.auto_hyphenation ? Hyphenator::German() : nullptr;
         sections_ = document.sections;
         if (sections_.empty()) sections_.push_back(doc::Section{document.page});
+        headers_ = MarginsOf(document, doc::PartKind::kHeader, sections_.size());
+        footers_ = MarginsOf(document, doc::PartKind::kFooter, sections_.size());
     }
 
     PageBoxes Run() {
@@ -197,10 +221,8 @@ class Flow {
         PagePlace place{section_, new_section, out_.pages.empty(), next.number};
         places_.push_back(place);
         const auto& section = sections_[static_cast<size_t>(section_)];
-        const double header =
-            MarginHeight(MarginPart(document_, section, doc::PartKind::kHeader, place));
-        const double footer =
-            MarginHeight(MarginPart(document_, section, doc::PartKind::kFooter, place));
+        const double header = MarginHeight(MarginPart(headers_, section, place));
+        const double footer = MarginHeight(MarginPart(footers_, section, place));
         const double top =
             std::max<double>(std::abs(setup.margin_top), setup.header_distance + header);
         double bottom = next.size.height() - std::abs(setup.margin_bottom);
@@ -268,10 +290,14 @@ class Flow {
             const auto& setup = section.page;
             context_.page_number = p.number;
             for (const auto kind : {doc::PartKind::kHeader, doc::PartKind::kFooter}) {
-                const doc::Part* part = MarginPart(document_, section, kind, place);
+                const doc::Part* part = MarginPart(
+                    kind == doc::PartKind::kHeader ? headers_ : footers_, section, place);
                 if (part == nullptr) continue;
                 const LaidBlocks* laid = margins_.at(part);
-                if (HasPageFields(part->blocks)) {
+                auto per_page = per_page_.find(part);
+                if (per_page == per_page_.end())
+                    per_page = per_page_.emplace(part, LaidOutPerPage(*part)).first;
+                if (per_page->second) {
                     auto fresh = std::make_unique<LaidBlocks>(
                         LayOutBlocks(part->blocks, p.body.width(), context_));
                     context_.open_fields.clear();
@@ -482,10 +508,13 @@ class Flow {
     const doc::Document& document_;
     LayoutContext context_;
     std::vector<doc::Section> sections_;
+    MarginTable headers_;
+    MarginTable footers_;
     std::vector<Entry> entries_;
     PageBoxes out_;
     std::vector<PagePlace> places_;
     std::map<const doc::Part*, LaidBlocks*> margins_;
+    std::map<const doc::Part*, bool> per_page_;  // see LaidOutPerPage
     std::map<std::pair<const LaidParagraph*, int>, LaidBlocks*> laid_notes_;
     std::vector<const LaidBlocks*> notes_;  // on the current page
     int section_ = 0;

@@ -50,12 +50,18 @@ Qt::Alignment AlignmentOf(doc::Alignment alignment) {
     }
 }
 
-// The room above and below the baseline that the characters of [start, end) take.
-FontExtent ExtentOfLine(const ParagraphText& text, int start, int end) {
+// The room above and below the baseline that the characters of [start, end) take. Runs are in
+// text order and lines come in text order: `first_run` goes on from the runs that ended before
+// the previous line, so a paragraph's lines cost one walk over its runs.
+FontExtent ExtentOfLine(const ParagraphText& text, int start, int end, size_t& first_run) {
     FontExtent extent;
     bool any = false;
-    for (const auto& run : text.runs) {
-        if (run.start + run.length <= start || run.start >= end) continue;
+    while (first_run < text.runs.size() &&
+           text.runs[first_run].start + text.runs[first_run].length <= start)
+        ++first_run;
+    for (size_t r = first_run; r < text.runs.size() && text.runs[r].start < end; ++r) {
+        const auto& run = text.runs[r];
+        if (run.start + run.length <= start) continue;
         extent.ascent = std::max(extent.ascent, run.extent.ascent);
         extent.descent = std::max(extent.descent, run.extent.descent);
         any = true;
@@ -94,17 +100,24 @@ void ApplyLineSpacing(const doc::LineSpacing& spacing, FontExtent natural, Parag
     }
 }
 
-void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f) {
+// Finding where a tab starts and ends on its line is slow (a third of a millisecond in a long
+// paragraph): past this many tabs of paragraphs with leaders in one document, no more leaders
+// are drawn. A report has a few dozen.
+constexpr int kMostLeaderTabs = 2000;
+
+void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f, LayoutContext& context) {
     if (std::none_of(f.tabs.begin(), f.tabs.end(),
                      [](const doc::TabStop& t) { return t.leader != doc::TabLeader::kNone; })) {
         return;
     }
     const QString& text = laid.text.text;
+    auto range = laid.text.formats.begin();  // in text order, like the tabs
     for (int i = 0; i < static_cast<int>(laid.lines.size()); ++i) {
         const QTextLine line = laid.layout->lineAt(i);
         const int end = laid.lines[i].start + laid.lines[i].length;
         for (int at = laid.lines[i].start; at < end; ++at) {
             if (text[at] != QChar('\t')) continue;
+            if (++context.leader_tabs > kMostLeaderTabs) return;
             const double from = line.cursorToX(at);
             const double to = line.cursorToX(at + 1);
             // The stop the tab ends at is the first one beyond where it starts; default stops
@@ -115,11 +128,10 @@ void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f) {
             if (stop == f.tabs.end() || stop->leader == doc::TabLeader::kNone || to <= from) {
                 continue;
             }
-            const auto range = std::find_if(
-                laid.text.formats.begin(), laid.text.formats.end(),
-                [&](const auto& r) { return at >= r.start && at < r.start + r.length; });
+            while (range != laid.text.formats.end() && range->start + range->length <= at)
+                ++range;
             TabLeaderRun run{i, from, to, stop->leader, {}, QColor(Qt::black)};
-            if (range != laid.text.formats.end()) {
+            if (range != laid.text.formats.end() && at >= range->start) {
                 run.font = range->format.font();
                 run.color = range->format.foreground().color();
             }
@@ -220,6 +232,7 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
     laid->layout->beginLayout();
     double y = 0;
     size_t next_break = 0;
+    size_t first_run = 0;
     for (;;) {
         QTextLine line = laid->layout->createLine();
         if (!line.isValid()) break;
@@ -229,8 +242,8 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
         ParagraphLine metrics;
         metrics.start = line.textStart();
         metrics.length = line.textLength();
-        const FontExtent extent =
-            ExtentOfLine(laid->text, metrics.start, metrics.start + std::max(1, metrics.length));
+        const FontExtent extent = ExtentOfLine(
+            laid->text, metrics.start, metrics.start + std::max(1, metrics.length), first_run);
         ApplyLineSpacing(f.line_spacing, extent, metrics);
         metrics.top = y;
         line.setPosition(QPointF(x, y + metrics.baseline - line.ascent()));
@@ -245,7 +258,7 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
     }
     laid->layout->endLayout();
     laid->lines_height = y;
-    FindLeaders(*laid, f);
+    FindLeaders(*laid, f, context);
     return laid;
 }
 

@@ -12,8 +12,18 @@ namespace qb6::render {
 
 namespace {
 
-// Words shorter than this are never hyphenated.
+// Words shorter than this are never hyphenated, nor are those longer than the other bound
+// (no word of a language is; such a stretch is broken by kBreakOpportunity).
 constexpr int kShortestHyphenatedWord = 5;
+constexpr int kLongestHyphenatedWord = 100;
+// Text shown without a blank, tab or soft hyphen for this many characters gets an invisible
+// break opportunity, which keeps the work of breaking it into lines linear in its length.
+constexpr int kLongestUnbrokenText = 1000;
+constexpr char16_t kBreakOpportunity = 0x200B;  // zero width space
+// Qt measures every tab of a paragraph against the text around it, in time that grows with the
+// square of the paragraph's tabs: past this many (a real paragraph has a few dozen at most), a
+// tab shows as a blank.
+constexpr int kMostTabsPerParagraph = 1000;
 
 class Builder {
   public:
@@ -46,7 +56,21 @@ class Builder {
         }
     }
 
+    // Text shown besides the model's own (labels, markers, numbers, tabs and breaks): it counts
+    // towards the unbroken stretch as text does (see kLongestUnbrokenText).
     void Append(const QString& text, const doc::CharFormat& format, bool in_field) {
+        if (text.isEmpty()) return;
+        if (unbroken_ + text.size() > kLongestUnbrokenText) {
+            AppendShown(QString(QChar(kBreakOpportunity)), format, in_field);
+            unbroken_ = 0;
+        }
+        AppendShown(text, format, in_field);
+        const QChar last = text.back();
+        const bool breaks = last == QChar('\t') || last == QChar(QChar::LineSeparator);
+        unbroken_ = breaks ? 0 : unbroken_ + static_cast<int>(text.size());
+    }
+
+    void AppendShown(const QString& text, const doc::CharFormat& format, bool in_field) {
         if (text.isEmpty()) return;
         const int start = static_cast<int>(out_.text.size());
         out_.text += text;
@@ -80,22 +104,25 @@ class Builder {
             MapModel(static_cast<int>(text.size()));
             return;
         }
-        if (!Hyphenating()) {
-            const int base = static_cast<int>(out_.text.size());
-            for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-                out_.shown_of_model.push_back(base + i);
-            }
-            Append(text, format, true);
-            return;
-        }
         QString shown;
-        shown.reserve(text.size() + text.size() / 4);
+        shown.reserve(text.size() + (Hyphenating() ? text.size() / 4 : 0));
         const int base = static_cast<int>(out_.text.size());
+        const auto add = [&](QChar c) {
+            // Line breaking looks at a whole unbroken stretch for every line it makes of it: a
+            // long one gets a break opportunity now and then.
+            if (unbroken_ >= kLongestUnbrokenText && !c.isLowSurrogate()) {
+                shown += QChar(kBreakOpportunity);
+                unbroken_ = 0;
+            }
+            out_.shown_of_model.push_back(base + static_cast<int>(shown.size()));
+            shown += c;
+            const bool breaks = c == QChar(' ') || c == QChar('\t') || c == QChar(0x00AD);
+            unbroken_ = breaks ? 0 : unbroken_ + 1;
+        };
         qsizetype i = 0;
         while (i < text.size()) {
-            if (!text[i].isLetter()) {
-                out_.shown_of_model.push_back(base + static_cast<int>(shown.size()));
-                shown += text[i++];
+            if (!Hyphenating() || !text[i].isLetter()) {
+                add(text[i++]);
                 continue;
             }
             qsizetype end = i;
@@ -104,21 +131,22 @@ class Builder {
             }
             const QStringView word = QStringView(text).mid(i, end - i);
             std::vector<int> points;
-            if (word.size() >= kShortestHyphenatedWord && !word.contains(QChar(0x00AD))) {
+            if (word.size() >= kShortestHyphenatedWord && word.size() <= kLongestHyphenatedWord &&
+                !word.contains(QChar(0x00AD))) {
                 points = context_.hyphenator->Points(word);
             }
             size_t next = 0;
             for (qsizetype k = 0; k < word.size(); ++k) {
                 if (next < points.size() && points[next] == k) {
                     shown += QChar(0x00AD);
+                    unbroken_ = 0;
                     ++next;
                 }
-                out_.shown_of_model.push_back(base + static_cast<int>(shown.size()));
-                shown += word[k];
+                add(word[k]);
             }
             i = end;
         }
-        Append(shown, format, true);
+        AppendShown(shown, format, true);
     }
 
     // A note number written before the note's first paragraph reset its format (as LibreOffice
@@ -127,14 +155,17 @@ class Builder {
     // it) keeps its own format.
     void AddNoteNumber(const doc::Inline& item, size_t index) {
         doc::CharFormat format = item.format;
-        for (size_t i = index + 1; i < paragraph_.inlines.size(); ++i) {
-            const doc::Inline& next = paragraph_.inlines[i];
-            if (next.kind != doc::InlineKind::kText && next.kind != doc::InlineKind::kTab) continue;
-            if (next.format.size_half_points != format.size_half_points) {
-                format = next.format;
-                format.vertical = doc::VerticalPosition::kBaseline;
-            }
-            break;
+        // The search goes on from where the last one stopped: note numbers in a row cost one
+        // walk over the paragraph, not one each.
+        const auto& inlines = paragraph_.inlines;
+        next_text_ = std::max(next_text_, index + 1);
+        while (next_text_ < inlines.size() && inlines[next_text_].kind != doc::InlineKind::kText &&
+               inlines[next_text_].kind != doc::InlineKind::kTab)
+            ++next_text_;
+        if (next_text_ < inlines.size() &&
+            inlines[next_text_].format.size_half_points != format.size_half_points) {
+            format = inlines[next_text_].format;
+            format.vertical = doc::VerticalPosition::kBaseline;
         }
         Append(QString::number(context_.note_number), format, true);
     }
@@ -170,6 +201,7 @@ class Builder {
         format.clearBackground();
         AddFormat(start, 1, format, FontExtent{size.height(), 0});
         out_.pictures.push_back({start, item.picture, size});
+        ++unbroken_;  // a no-break space
     }
 
     void AddInline(const doc::Inline& item) {
@@ -179,7 +211,11 @@ class Builder {
                 break;
             case doc::InlineKind::kTab:
                 MapModel(1);
-                if (!item.format.hidden) Append(QStringLiteral("\t"), item.format, true);
+                if (!item.format.hidden) {
+                    const bool laid_out = ++tabs_ <= kMostTabsPerParagraph;
+                    Append(laid_out ? QStringLiteral("\t") : QStringLiteral(" "), item.format,
+                           true);
+                }
                 break;
             case doc::InlineKind::kLineBreak:
                 MapModel(1);
@@ -243,6 +279,9 @@ class Builder {
     const doc::Paragraph& paragraph_;
     LayoutContext& context_;
     ParagraphText out_;
+    size_t next_text_ = 0;  // the first text or tab inline after the last note number
+    int unbroken_ = 0;      // characters of text shown since the last break opportunity
+    int tabs_ = 0;          // tabs shown so far
 };
 
 }  // namespace
