@@ -1,7 +1,8 @@
 // qb6-samplegen OUTPUT_FOLDER: writes the sample report files of the README.
-// qb6-samplegen --reports N [--rtf FOLDER] TARGET: writes a class of N reports to TARGET and,
-// with --rtf, each report's document as an RTF file into FOLDER (for timing other programs on
-// the same documents).
+// qb6-samplegen --reports N [--rtf FOLDER] [--document FILE] TARGET: writes a class of N reports
+// to TARGET and, with --rtf, each report's document as an RTF file into FOLDER (for timing
+// other programs on the same documents); with --document, the first report stores FILE's bytes
+// as its document (for timing a class with one crafted document).
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,10 +33,19 @@ void WriteSamples(const fs::path& out) {
     WriteReportFile(out / "Klasse_9c_verschluesselt.qb6", TablesOf(EncryptedClass9c()));
 }
 
-void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs::path>& rtf) {
+void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs::path>& rtf,
+                     const std::optional<fs::path>& document) {
     const SampleClass klasse = LargeClass(reports);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
-    WriteReportFile(target, TablesOf(klasse));
+    ReportFileTables tables = TablesOf(klasse);
+    if (document) {
+        std::ifstream in(*document, std::ios::binary);
+        std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad())
+            throw std::runtime_error("Datei kann nicht gelesen werden: " + document->string());
+        tables.reports.front().named.back().second = qb6::tablewriter::Value::Blob(stored);
+    }
+    WriteReportFile(target, tables);
     if (!rtf) return;
     fs::create_directories(*rtf);
     for (size_t i = 0; i < klasse.reports.size(); ++i) {
@@ -50,7 +61,7 @@ void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs
 
 int Usage() {
     std::cerr << "Aufruf: qb6-samplegen AUSGABEORDNER\n"
-                 "       qb6-samplegen --reports N [--rtf ORDNER] ZIELDATEI\n";
+                 "       qb6-samplegen --reports N [--rtf ORDNER] [--document DATEI] ZIELDATEI\n";
     return 2;
 }
 
@@ -59,13 +70,18 @@ int Usage() {
 int main(int argc, char** argv) {
     std::optional<int> reports;
     std::optional<fs::path> rtf;
+    std::optional<fs::path> document;
     std::optional<fs::path> out;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--reports" || arg == "--rtf") && i + 1 < argc) {
+        if ((arg == "--reports" || arg == "--rtf" || arg == "--document") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--rtf") {
                 rtf = value;
+                continue;
+            }
+            if (arg == "--document") {
+                document = value;
                 continue;
             }
             char* end = nullptr;
@@ -81,10 +97,10 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!out || (rtf && !reports)) return Usage();
+    if (!out || ((rtf || document) && !reports)) return Usage();
     try {
         if (reports)
-            WriteLargeClass(*reports, *out, rtf);
+            WriteLargeClass(*reports, *out, rtf, document);
         else
             WriteSamples(*out);
     } catch (const std::exception& e) {

@@ -1,0 +1,271 @@
+// Hostile report files, each a few kilobytes, run through qb6 as a user would: every one ends
+// with its clean outcome (exit code, German message on stderr) within a bounded amount of
+// memory, measured as the peak resident size of the child process.
+//
+// One row per case: add a case by adding a row.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "samplegen/hostile_documents.h"
+#include "samplegen/report_file.h"
+#include "samplegen/sample_class.h"
+#include "scratch.h"
+#include "tablewriter/table_writer.h"
+
+namespace {
+
+using qb6::testing::Scratch;
+namespace sg = qb6::samplegen;
+
+// Under the address sanitizer every allocation costs more: the bounds are widened.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryFactor = 4;
+#else
+constexpr long kMemoryFactor = 1;
+#endif
+
+// CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
+constexpr rlim_t kMostCpuSeconds = 60;
+
+struct ChildRun {
+    int exit_code = -1;  // -1: ended by a signal
+    std::string out;
+    std::string err;
+    long peak_kb = 0;  // peak resident size
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs qb6 with `arguments` in `folder`, its temporary folder below it.
+ChildRun RunQb6(const std::string& folder, const std::vector<std::string>& arguments) {
+    const std::string out_path = folder + "/stdout";
+    const std::string err_path = folder + "/stderr";
+    std::filesystem::create_directories(folder + "/tmp");
+    std::vector<std::string> words = {QB6_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit cpu{kMostCpuSeconds, kMostCpuSeconds};
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 ||
+            ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1) != 0 ||
+            ::setrlimit(RLIMIT_CPU, &cpu) != 0)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ChildRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peak_kb = usage.ru_maxrss;
+    run.out = ReadWhole(out_path);
+    run.err = ReadWhole(err_path);
+    return run;
+}
+
+// A report file of three reports of class 7b whose first report stores `document`.
+void WriteClassWithDocument(const std::string& path, const std::string& document) {
+    sg::SampleClass c = sg::ComprehensiveClass7b();
+    c.pupils.resize(3);
+    c.reports.resize(3);
+    for (auto& report : c.reports)
+        report.form = sg::DocumentForm::kRtf;
+    sg::ReportFileTables tables = sg::TablesOf(c);
+    tables.reports.front().named.back().second = qb6::tablewriter::Value::Blob(document);
+    sg::WriteReportFile(path, tables);
+}
+
+// A report file whose first report stores the document `make` gives.
+std::function<void(const std::string&)> StoredDocument(std::function<std::string()> make) {
+    return [make](const std::string& path) { WriteClassWithDocument(path, make()); };
+}
+
+// The reader's reason, after the warning that the report's document cannot be read.
+constexpr char kTooLarge[] = "(Das Dokument ist zu groß: mehr als ";
+
+const std::vector<std::string> kRenderFirst = {"render", "FILE", "--report", "1", "-o", "out.pdf"};
+
+struct HostileCase {
+    const char* name;
+    // Writes the hostile file at the given path.
+    std::function<void(const std::string&)> build;
+    // qb6's arguments; "FILE" stands for the file's path.
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string err_part;  // expected on stderr; empty: stderr stays empty
+    long most_megabytes;   // peak resident size of the run
+    std::string out_part;  // expected on stdout; empty: not looked at
+};
+
+const std::vector<HostileCase>& Cases() {
+    static const std::vector<HostileCase> cases = {
+        // Document model: each limit ends reading that report; the class still lists and exports.
+        {"a million table cells",
+         StoredDocument([] { return sg::RtfManyCells(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "20000 Tabellenzellen.)",
+         120,
+         ""},
+        {"a million paragraphs",
+         StoredDocument([] { return sg::RtfManyParagraphs(1'000'000); }),
+         {"export", "FILE", "-o", "-"},
+         0,
+         std::string(kTooLarge) + "50000 Absätze.)",
+         120,
+         ""},
+        {"a million text runs",
+         StoredDocument([] { return sg::RtfManyRuns(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "200000 Textabschnitte.)",
+         150,
+         ""},
+        {"ten thousand pictures",
+         StoredDocument([] { return sg::RtfManyPictures(10'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "256 Bilder.)",
+         120,
+         ""},
+        {"a million footnotes",
+         StoredDocument([] { return sg::RtfManyFootnotes(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "50000 Absätze.)",
+         120,
+         ""},
+        {"tag form of a million cells",
+         StoredDocument([] { return sg::TagFormManyCells(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "20000 Tabellenzellen.)",
+         120,
+         ""},
+        {"plain text of a million lines",
+         StoredDocument([] { return sg::PlainManyLines(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         std::string(kTooLarge) + "50000 Absätze.)",
+         120,
+         ""},
+        // Read in full, in little memory and time.
+        {"a million row definitions",
+         StoredDocument([] { return sg::RtfManyRowDefinitions(1'000'000); }),
+         {"list", "FILE"},
+         0,
+         "",
+         120,
+         ""},
+        {"40,000 variables",
+         StoredDocument([] { return sg::RtfManyVariables(40'000); }),
+         {"fields", "FILE", "--report", "1"},
+         0,
+         "",
+         120,
+         ""},
+        {"40,000 variables in the tag form",
+         StoredDocument([] { return sg::TagFormManyVariables(40'000); }),
+         {"fields", "FILE", "--report", "1"},
+         0,
+         "",
+         120,
+         ""},
+        // Page layout: work bounded per paragraph, per page and per document.
+        {"a word of a million letters", StoredDocument([] { return sg::RtfLongWord(1'000'000); }),
+         kRenderFirst, 0, "", 200, "out.pdf: "},
+        {"700 pages of text", StoredDocument([] { return sg::RtfLongBody(700); }), kRenderFirst, 0,
+         "", 300, "out.pdf: "},
+        {"tables nested 16 deep, ten times",
+         StoredDocument([] { return sg::RtfNestedTables(16, 10); }), kRenderFirst, 0, "", 200,
+         "out.pdf: "},
+        {"a numbered header of 20,000 paragraphs on 3,000 pages",
+         StoredDocument([] { return sg::RtfNumberedHeader(20'000, 3'000); }), kRenderFirst, 0, "",
+         400, "out.pdf: 2000 Seiten"},
+        {"90,000 tabs with leaders", StoredDocument([] { return sg::RtfLeaderTabs(90'000); }),
+         kRenderFirst, 0, "", 200, "out.pdf: "},
+        {"150,000 note numbers", StoredDocument([] { return sg::RtfNoteNumbers(150'000); }),
+         kRenderFirst, 0, "", 300, "out.pdf: "},
+    };
+    return cases;
+}
+
+class HostileFilesTest : public ::testing::TestWithParam<size_t> {
+  protected:
+    Scratch scratch_;
+};
+
+TEST_P(HostileFilesTest, EndsCleanlyInBoundedMemory) {
+    const HostileCase& c = Cases()[GetParam()];
+    const std::string file = scratch_.Path("hostile.qb6");
+    c.build(file);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments)
+        if (argument == "FILE") argument = file;
+
+    const ChildRun run = RunQb6(scratch_.Root(), arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.err_part.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out.substr(0, 2000);
+    EXPECT_LE(run.peak_kb, c.most_megabytes * kMemoryFactor * 1024)
+        << "peak " << run.peak_kb / 1024 << " MB";
+    EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFilesTest, ::testing::Range<size_t>(0, Cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             std::string name;
+                             for (char c : std::string(Cases()[param.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// One report past a limit: the other reports of the class are still listed and exported.
+TEST(HostileDocumentTest, TheRestOfTheClassStillExports) {
+    Scratch scratch;
+    const std::string file = scratch.Path("class.qb6");
+    WriteClassWithDocument(file, sg::RtfManyCells(1'000'000));
+    ChildRun run = RunQb6(scratch.Root(), {"list", file});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+    run = RunQb6(scratch.Root(), {"export", file, "-o", "-"});
+    EXPECT_EQ(run.exit_code, 0);
+    // All three reports, with the grades of the two readable ones.
+    size_t reports = 0;
+    for (size_t at = 0; (at = run.out.find("<Zeugnis ID=", at)) != std::string::npos; ++at)
+        ++reports;
+    EXPECT_EQ(reports, 3u) << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("<Fach F="), std::string::npos) << run.out.substr(0, 2000);
+}
+
+}  // namespace
