@@ -1,6 +1,9 @@
 #include "app/page_view.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -117,6 +120,7 @@ void PageView::paintEvent(QPaintEvent* event) {
         pages_.Paint(painter, static_cast<int>(index), dpi, dpi);
         painter.restore();
     }
+    PaintSelection(painter);
     const QRectF caret = CaretRect();
     if (hasFocus() && !caret.isEmpty()) {
         painter.setPen(QPen(Qt::black, 1));
@@ -146,18 +150,63 @@ void PageView::CaretChanged() {
     viewport()->update();
 }
 
-void PageView::mousePressEvent(QMouseEvent* event) {
-    const QPointF point = event->position();
+bool PageView::PlaceCaretAt(const QPointF& point, bool extend) {
     const std::vector<QRectF> rects = PageRects();
     for (size_t index = 0; index < rects.size(); ++index) {
         if (!rects[index].contains(point)) continue;
         if (pages_.PlaceCaret(static_cast<int>(index), point - rects[index].topLeft(),
-                              render::kScreenDpi * Scale())) {
+                              render::kScreenDpi * Scale(), extend)) {
             viewport()->update();
+            return true;
         }
         break;
     }
+    return false;
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        PlaceCaretAt(event->position(), event->modifiers() & Qt::ShiftModifier);
+    }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PageView::CopySelection() const {
+    if (!pages_.HasSelection()) return;
+    auto* selection = new QMimeData;
+    selection->setText(pages_.SelectedText());
+    selection->setHtml(pages_.SelectedHtml());
+    QGuiApplication::clipboard()->setMimeData(selection);
+}
+
+void PageView::PaintSelection(QPainter& painter) const {
+    const auto [from, to] = pages_.Selection();
+    if (from == to) return;
+    const render::PageLayout& layout = pages_.Layout();
+    const std::vector<QRectF> rects = PageRects();
+    const double scale = render::kScreenDpi * Scale() / render::kLayoutDpi;
+    const QColor highlight = palette().color(QPalette::Highlight);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    // One band per line: from the place where the selection enters it to where it leaves.
+    for (int place = from; place < to;) {
+        const auto [line_start, line_end] = layout.LineOf(place);
+        const int end = std::clamp(line_end, place, to);
+        const auto first = layout.BodyCaret(place);
+        const auto last = layout.BodyCaret(end);
+        if (first && last && first->page == last->page &&
+            first->page < static_cast<int>(rects.size())) {
+            const QRectF& page = rects[static_cast<size_t>(first->page)];
+            // A selected paragraph mark shows as a narrow band after the line's text.
+            const double right = end == to ? last->rect.left() : last->rect.left() + 80;
+            const QRectF band(
+                page.topLeft() + QPointF(first->rect.left(), first->rect.top()) * scale,
+                page.topLeft() + QPointF(right, first->rect.bottom()) * scale);
+            painter.fillRect(band, highlight.lighter(150));
+        }
+        place = std::max(end, line_start) + 1;
+    }
+    painter.restore();
 }
 
 // The caret shows only while the view has the focus.
@@ -171,29 +220,49 @@ void PageView::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
+bool PageView::CommandKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        pages_.SelectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        return true;
+    } else if (event->matches(QKeySequence::Undo)) {
+        pages_.Undo();
+    } else if (event->matches(QKeySequence::Redo) ||
+               event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        pages_.Redo();
+    } else {
+        return false;
+    }
+    PagesChanged();
+    CaretChanged();
+    return true;
+}
+
 bool PageView::EditKey(QKeyEvent* event) {
     using Move = render::PageView::CaretMove;
     const bool control = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
         case Qt::Key_Left:
-            pages_.MoveCaret(Move::kLeft);
+            pages_.MoveCaret(Move::kLeft, shift);
             break;
         case Qt::Key_Right:
-            pages_.MoveCaret(Move::kRight);
+            pages_.MoveCaret(Move::kRight, shift);
             break;
         case Qt::Key_Up:
-            pages_.MoveCaret(Move::kUp);
+            pages_.MoveCaret(Move::kUp, shift);
             break;
         case Qt::Key_Down:
-            pages_.MoveCaret(Move::kDown);
+            pages_.MoveCaret(Move::kDown, shift);
             break;
         case Qt::Key_Home:
             if (control) return false;
-            pages_.MoveCaret(Move::kLineStart);
+            pages_.MoveCaret(Move::kLineStart, shift);
             break;
         case Qt::Key_End:
             if (control) return false;
-            pages_.MoveCaret(Move::kLineEnd);
+            pages_.MoveCaret(Move::kLineEnd, shift);
             break;
         case Qt::Key_Backspace:
             pages_.DeleteBackward();
@@ -240,6 +309,10 @@ void PageView::SetFieldUnderMouse(const QString& field) {
 
 void PageView::mouseMoveEvent(QMouseEvent* event) {
     SetFieldUnderMouse(FieldAt(event->position().toPoint()));
+    // Dragging with the left button selects.
+    if ((event->buttons() & Qt::LeftButton) && PlaceCaretAt(event->position(), true)) {
+        CaretChanged();
+    }
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -272,7 +345,7 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::keyPressEvent(QKeyEvent* event) {
-    if (EditKey(event)) {
+    if (CommandKey(event) || EditKey(event)) {
         event->accept();
         return;
     }

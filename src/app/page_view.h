@@ -54,6 +54,9 @@ class PageView : public QAbstractScrollArea {
     // The page (from 0) at the top of the shown part.
     int CurrentPage() const;
 
+    // Ctrl+C: the selection to the clipboard as plain text and as rich text.
+    void CopySelection() const;
+
   signals:
     // The field under the mouse changed (empty: none, also when the mouse left the view).
     void MouseOverField(const QString& name);
@@ -81,6 +84,11 @@ class PageView : public QAbstractScrollArea {
     void CaretChanged();
     // Typing and caret keys; false for keys that are not for the text.
     bool EditKey(QKeyEvent* event);
+    // Select all, copy, undo and redo; false for other keys.
+    bool CommandKey(QKeyEvent* event);
+    // Places the caret at a viewport point; `extend` keeps the selection's anchor.
+    bool PlaceCaretAt(const QPointF& point, bool extend);
+    void PaintSelection(QPainter& painter) const;
     // The page rectangles in viewport coordinates at the current scale.
     std::vector<QRectF> PageRects() const;
 

@@ -1,5 +1,10 @@
 #include "render/page_layout.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "render/units.h"
+
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -139,6 +144,81 @@ QString PageLayout::BodyText() const {
         text += boxes_.body[i]->text.text;
     }
     return text;
+}
+
+namespace {
+
+// Pictures and other objects have no text to copy; line breaks inside a paragraph become line
+// feeds.
+QString CopyableText(QString text) {
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// A shown format at the layout's resolution, with its size in points for other programs.
+QTextCharFormat CopyableFormat(QTextCharFormat format) {
+    QFont font = format.font();
+    if (font.pixelSize() > 0) {
+        font.setPointSizeF(font.pixelSize() * 72.0 / kLayoutDpi);
+        format.setFont(font);
+    }
+    return format;
+}
+
+}  // namespace
+
+void PageLayout::ForEachBodyPiece(int from, int to,
+                                  const std::function<void(const LaidParagraph&, int shown_from,
+                                                           int shown_to, bool mark)>& fn) const {
+    if (from > to) std::swap(from, to);
+    for (const LaidParagraph* p : boxes_.body) {
+        const auto& map = p->text.shown_of_model;
+        if (map.empty()) continue;
+        const int length = static_cast<int>(map.size()) - 1;
+        const int start = p->body_start;
+        if (start + length < from || start >= to) continue;
+        const int a = std::clamp(from - start, 0, length);
+        const int b = std::clamp(to - start, 0, length);
+        fn(*p, map[static_cast<size_t>(a)], map[static_cast<size_t>(b)], to > start + length);
+    }
+}
+
+QString PageLayout::BodyTextBetween(int from, int to) const {
+    QString text;
+    ForEachBodyPiece(from, to, [&](const LaidParagraph& p, int a, int b, bool mark) {
+        text += CopyableText(p.text.text.mid(a, b - a));
+        if (mark) text += QLatin1Char('\n');
+    });
+    return text;
+}
+
+QString PageLayout::BodyHtmlBetween(int from, int to) const {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    ForEachBodyPiece(from, to, [&](const LaidParagraph& p, int a, int b, bool mark) {
+        const QList<QTextLayout::FormatRange> ranges = p.layout->formats();
+        // Runs of one format: the last range that covers a place decides, as in painting.
+        int run = a;
+        while (run < b) {
+            int format_index = -1;
+            int end = b;
+            for (qsizetype i = 0; i < ranges.size(); ++i) {
+                const QTextLayout::FormatRange& r = ranges[i];
+                if (r.start <= run && run < r.start + r.length) format_index = static_cast<int>(i);
+                if (r.start > run && r.start < end) end = r.start;
+                if (r.start <= run && r.start + r.length > run && r.start + r.length < end) {
+                    end = r.start + r.length;
+                }
+            }
+            const QTextCharFormat format =
+                format_index >= 0 ? CopyableFormat(ranges[format_index].format) : QTextCharFormat();
+            cursor.insertText(CopyableText(p.text.text.mid(run, end - run)), format);
+            run = end;
+        }
+        if (mark) cursor.insertBlock();
+    });
+    return document.toHtml();
 }
 
 }  // namespace qb6::render

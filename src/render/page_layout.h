@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,17 @@ class PageLayout {
 
     // The body's shown text, paragraphs joined by line feeds (markers included when shown).
     QString BodyText() const;
+    // The shown text between body places `from` and `to` (a selection): plain, paragraphs
+    // joined by line feeds, and as HTML with the shown character formats.
+    QString BodyTextBetween(int from, int to) const;
+    QString BodyHtmlBetween(int from, int to) const;
 
   private:
+    // Each body paragraph that the places [from, to) touch, with the shown range of its text
+    // and whether its paragraph mark lies inside.
+    void ForEachBodyPiece(int from, int to,
+                          const std::function<void(const LaidParagraph&, int shown_from,
+                                                   int shown_to, bool mark)>& fn) const;
     struct Found {
         const PlacedLines* placed = nullptr;
         int page = 0;

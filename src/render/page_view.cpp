@@ -22,6 +22,7 @@ void PageView::SetDocument(doc::Document document) {
     document_ = std::make_unique<doc::Document>(std::move(document));
     background_.reset();
     caret_ = 0;
+    ForgetEdits();
     Relayout();
 }
 
@@ -44,6 +45,7 @@ void PageView::RunMergePass(const doc::MergeCallback& callback) {
     markers_shown_ = false;
     layout_.reset();
     doc::RunMergePass(*document_, callback);
+    ForgetEdits();
     Relayout();
 }
 
@@ -51,24 +53,102 @@ void PageView::Relayout() {
     layout_.reset();
     layout_ = std::make_unique<PageLayout>(*document_, markers_shown_);
     caret_ = std::clamp(caret_, 0, std::max(0, layout_->BodyLength() - 1));
+    if (anchor_) anchor_ = std::clamp(*anchor_, 0, std::max(0, layout_->BodyLength() - 1));
 }
 
-void PageView::Edit(int from, int to, const QString& text) {
+PageView::Snapshot PageView::Take() const {
+    return {*document_, caret_, anchor_};
+}
+
+void PageView::Restore(Snapshot snapshot) {
     layout_.reset();
-    if (to > from) doc::DeleteBodyText(*document_, from, to);
-    caret_ = text.isEmpty() ? from : doc::InsertBodyText(*document_, from, text.toStdString());
+    *document_ = std::move(snapshot.document);
+    caret_ = snapshot.caret;
+    anchor_ = snapshot.anchor;
+    typing_end_.reset();
     Relayout();
 }
 
-bool PageView::PlaceCaret(int index, QPointF point, double dpi) {
+void PageView::ForgetEdits() {
+    undo_.clear();
+    redo_.clear();
+    typing_end_.reset();
+    anchor_.reset();
+}
+
+void PageView::Undo() {
+    if (undo_.empty()) return;
+    redo_.push_back(Take());
+    Snapshot snapshot = std::move(undo_.back());
+    undo_.pop_back();
+    Restore(std::move(snapshot));
+}
+
+void PageView::Redo() {
+    if (redo_.empty()) return;
+    undo_.push_back(Take());
+    Snapshot snapshot = std::move(redo_.back());
+    redo_.pop_back();
+    Restore(std::move(snapshot));
+}
+
+void PageView::Edit(int from, int to, const QString& text, bool typing) {
+    const bool joins = typing && typing_end_ == from && from == to;
+    if (!joins) {
+        undo_.push_back(Take());
+        if (undo_.size() > kMaxUndoSteps) undo_.erase(undo_.begin());
+    }
+    redo_.clear();
+    anchor_.reset();
+    layout_.reset();
+    if (to > from) doc::DeleteBodyText(*document_, from, to);
+    caret_ = text.isEmpty() ? from : doc::InsertBodyText(*document_, from, text.toStdString());
+    typing_end_ = typing ? std::optional<int>(caret_) : std::nullopt;
+    Relayout();
+}
+
+bool PageView::PlaceCaret(int index, QPointF point, double dpi, bool extend) {
     if (dpi <= 0) return false;
     const std::optional<int> position = layout_->BodyPositionAt(index, point * (kLayoutDpi / dpi));
     if (!position) return false;
+    if (!extend) {
+        anchor_.reset();
+    } else if (!anchor_) {
+        anchor_ = caret_;
+    }
     caret_ = *position;
+    typing_end_.reset();
     return true;
 }
 
-void PageView::MoveCaret(CaretMove move) {
+std::pair<int, int> PageView::Selection() const {
+    if (!anchor_) return {caret_, caret_};
+    return {std::min(*anchor_, caret_), std::max(*anchor_, caret_)};
+}
+
+void PageView::SelectAll() {
+    anchor_ = 0;
+    caret_ = std::max(0, layout_->BodyLength() - 1);
+    typing_end_.reset();
+}
+
+QString PageView::SelectedText() const {
+    const auto [from, to] = Selection();
+    return layout_->BodyTextBetween(from, to);
+}
+
+QString PageView::SelectedHtml() const {
+    const auto [from, to] = Selection();
+    return layout_->BodyHtmlBetween(from, to);
+}
+
+void PageView::MoveCaret(CaretMove move, bool extend) {
+    if (!extend) {
+        anchor_.reset();
+    } else if (!anchor_) {
+        anchor_ = caret_;
+    }
+    typing_end_.reset();
     const int last = std::max(0, layout_->BodyLength() - 1);
     switch (move) {
         case CaretMove::kLeft:
@@ -107,15 +187,28 @@ void PageView::MoveCaret(CaretMove move) {
 }
 
 void PageView::InsertText(const QString& text) {
-    if (!text.isEmpty()) Edit(caret_, caret_, text);
+    if (text.isEmpty()) return;
+    const auto [from, to] = Selection();
+    // A paragraph break is a step of its own.
+    Edit(from, to, text, !text.contains(QLatin1Char('\n')));
 }
 
 void PageView::DeleteBackward() {
-    if (caret_ > 0) Edit(caret_ - 1, caret_, {});
+    const auto [from, to] = Selection();
+    if (from != to) {
+        Edit(from, to, {});
+    } else if (caret_ > 0) {
+        Edit(caret_ - 1, caret_, {});
+    }
 }
 
 void PageView::DeleteForward() {
-    if (caret_ + 1 < layout_->BodyLength()) Edit(caret_, caret_ + 1, {});
+    const auto [from, to] = Selection();
+    if (from != to) {
+        Edit(from, to, {});
+    } else if (caret_ + 1 < layout_->BodyLength()) {
+        Edit(caret_, caret_ + 1, {});
+    }
 }
 
 int PageView::PageCount() const {

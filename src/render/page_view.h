@@ -66,21 +66,51 @@ class PageView {
     // again. The changes are never saved: they stay over switching the markers and the merge
     // pass and go with the next document. The caret is a body place (see doc body positions).
     // Places the caret at the body text nearest to `point` (as for FieldAt); false when the
-    // point is outside the body.
-    bool PlaceCaret(int index, QPointF point, double dpi);
+    // point is outside the body. With `extend` the selection anchor stays where it was (or
+    // where the caret was); without, the selection goes.
+    bool PlaceCaret(int index, QPointF point, double dpi, bool extend = false);
     enum class CaretMove { kLeft, kRight, kUp, kDown, kLineStart, kLineEnd };
-    void MoveCaret(CaretMove move);
-    // Inserts `text` at the caret; "\n" starts a new paragraph.
+    void MoveCaret(CaretMove move, bool extend = false);
+    // Inserts `text` at the caret, in place of the selection; "\n" starts a new paragraph.
     void InsertText(const QString& text);
+    // Remove the selection, or else the character before or after the caret.
     void DeleteBackward();
     void DeleteForward();
+
+    // The selection: the body places between the anchor and the caret, smaller first; empty
+    // (first == second) when there is none.
+    std::pair<int, int> Selection() const;
+    bool HasSelection() const { return Selection().first != Selection().second; }
+    void SelectAll();
+    // The selected text, plain and as HTML with its shown formats.
+    QString SelectedText() const;
+    QString SelectedHtml() const;
+
+    // Undo and redo of the edits above: each step brings back the document, caret and
+    // selection as they were. Characters typed one after the other make one step. A new
+    // document or the merge pass starts afresh.
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    void Undo();
+    void Redo();
     int CaretPosition() const { return caret_; }
     // The caret's page and rectangle in page twips.
     std::optional<PageLayout::Caret> Caret() const { return layout_->BodyCaret(caret_); }
 
   private:
+    struct Snapshot {
+        doc::Document document;
+        int caret = 0;
+        std::optional<int> anchor;
+    };
+    static constexpr size_t kMaxUndoSteps = 100;
+
     void Relayout();
-    void Edit(int from, int to, const QString& text);
+    // `typing`: an insert that may join the undo step of the insert just before it.
+    void Edit(int from, int to, const QString& text, bool typing = false);
+    Snapshot Take() const;
+    void Restore(Snapshot snapshot);
+    void ForgetEdits();
     const WatermarkPicture& Background() const;
 
     std::unique_ptr<doc::Document> document_;
@@ -88,6 +118,10 @@ class PageView {
     std::filesystem::path picture_folder_;
     bool markers_shown_ = false;
     int caret_ = 0;
+    std::optional<int> anchor_;  // the selection's other end; none: no selection
+    std::vector<Snapshot> undo_;
+    std::vector<Snapshot> redo_;
+    std::optional<int> typing_end_;  // where the last typed text ended, while it may join
     mutable std::optional<WatermarkPicture> background_;  // loaded on first paint
 };
 

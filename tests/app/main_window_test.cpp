@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -277,6 +278,60 @@ TEST_F(MainWindowTest, TypedTextStaysOverTheMarkersAndGoesWithTheNextReport) {
     Button("btNext")->click();
     Button("btPrior")->click();
     EXPECT_EQ(body(), shown);
+}
+
+TEST_F(MainWindowTest, TypingIsUndoneAndRedoneAndASelectionIsCopied) {
+    Open(kSample7b);
+    const auto body = [&] { return window_->View()->Pages().Layout().BodyText(); };
+    const QString shown = body();
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(window_->View(), &press);
+    };
+    key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    key(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    key(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    ASSERT_EQ(body(), QStringLiteral("ab\nc") + shown);
+    // Typed characters undo together; the paragraph break is its own step.
+    struct Step {
+        int code;
+        Qt::KeyboardModifiers modifiers;
+        const char* prefix;
+    } steps[] = {
+        {Qt::Key_Z, Qt::ControlModifier, "ab\n"},
+        {Qt::Key_Z, Qt::ControlModifier, "ab"},
+        {Qt::Key_Z, Qt::ControlModifier, ""},
+        {Qt::Key_Z, Qt::ControlModifier, ""},  // nothing more to undo
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "ab"},
+        {Qt::Key_Y, Qt::ControlModifier, "ab\n"},
+        {Qt::Key_Y, Qt::ControlModifier, "ab\nc"},
+    };
+    for (const Step& step : steps) {
+        key(step.code, step.modifiers);
+        EXPECT_EQ(body(), QString::fromUtf8(step.prefix) + shown) << step.prefix;
+    }
+
+    // Shift+Left selects; Ctrl+C copies it as plain and rich text; typing replaces it.
+    key(Qt::Key_Home, Qt::NoModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), QStringLiteral("c") + shown.section(u'\n', 0, 0));
+    EXPECT_TRUE(copied->hasHtml());
+    EXPECT_TRUE(copied->html().contains(shown.section(u'\n', 0, 0).left(10).toHtmlEscaped()));
+    key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(body(), QStringLiteral("ab\nx\n") + shown.section(u'\n', 1));
+
+    // Ctrl+A selects the whole body; a new report starts without undo steps.
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(u'\n'), body().count(u'\n'));
+    Button("btNext")->click();
+    const QString next = body();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), next);
 }
 
 TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
