@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -89,11 +89,12 @@ void TfrmKVRTFMessage::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmKVRTFMessage::btPrintClick() {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        throw std::runtime_error("Es ist kein Drucker installiert.");
-    }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    // The print dialog as for the reports: a printer of choice, or a PDF file without one.
+    QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(KVProg().ProductName + QStringLiteral(" [Hilfe]"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("dlgPrint"));
+    if (dialog.exec() != QDialog::Accepted) return;
     eRTFText->Print(printer);
 }
 
