@@ -60,8 +60,21 @@ enum class Underline : uint8_t {
 
 enum class VerticalPosition : uint8_t { kBaseline, kSuperscript, kSubscript };
 
+// The kind of a font as the document describes it (RTF's font families), for choosing a font
+// like it where the named one is not installed.
+enum class FontFamily : uint8_t {
+    kUnknown,
+    kRoman,       // proportional with serifs (Times New Roman)
+    kSwiss,       // proportional without serifs (Arial)
+    kModern,      // fixed pitch (Courier New)
+    kScript,      // handwriting
+    kDecorative,  // display faces
+    kTechnical,   // symbols
+};
+
 struct CharFormat {
     std::string font;               // font name as the document gives it; empty: default font
+    FontFamily font_family = FontFamily::kUnknown;  // the kind of `font`, for a stand-in
     int32_t size_half_points = 24;  // 12 pt
     bool bold = false;
     bool italic = false;
@@ -186,6 +199,10 @@ struct Picture {
     int32_t source_height = 0;
     Twips goal_width = 0;  // wanted size before scaling; 0: derive from the source size
     Twips goal_height = 0;
+    // A bitmap's own size: its pixels at the resolution its header states (96 dpi where it
+    // states none); 0 for metafiles and unreadable headers.
+    Twips natural_width = 0;
+    Twips natural_height = 0;
     int32_t scale_x = 100;  // percent
     int32_t scale_y = 100;
     Twips crop_left = 0;

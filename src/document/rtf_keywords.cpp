@@ -25,6 +25,9 @@ constexpr int32_t B(BorderStyle s) {
 constexpr int32_t U(Underline u) {
     return static_cast<int32_t>(u);
 }
+constexpr int32_t F(FontFamily f) {
+    return static_cast<int32_t>(f);
+}
 
 // Groups whose content is never shown: skipped whole, with or without \*.
 constexpr std::string_view kSkipped[] = {
@@ -65,7 +68,6 @@ constexpr std::string_view kSkipped[] = {
     "bkmkstart",
     "bkmkend",
     "falt",
-    "panose",
     "blipuid",
     "picprop",
     "colorschememapping",
@@ -143,6 +145,15 @@ const std::unordered_map<std::string_view, KeywordInfo>& KeywordTable() {
             {"bin", W(Kw::kBin)},
             {"deff", W(Kw::kDeff)},
             {"fcharset", W(Kw::kFontCharset)},
+            {"fnil", W(Kw::kFontFamily, F(FontFamily::kUnknown))},
+            {"froman", W(Kw::kFontFamily, F(FontFamily::kRoman))},
+            {"fswiss", W(Kw::kFontFamily, F(FontFamily::kSwiss))},
+            {"fmodern", W(Kw::kFontFamily, F(FontFamily::kModern))},
+            {"fscript", W(Kw::kFontFamily, F(FontFamily::kScript))},
+            {"fdecor", W(Kw::kFontFamily, F(FontFamily::kDecorative))},
+            {"ftech", W(Kw::kFontFamily, F(FontFamily::kTechnical))},
+            {"fprq", W(Kw::kFontPitch)},
+            {"panose", D(Kw::kPanose)},
             {"red", W(Kw::kRed)},
             {"green", W(Kw::kGreen)},
             {"blue", W(Kw::kBlue)},

@@ -54,6 +54,9 @@ enum class Kw : uint8_t {
     kBin,
     kDeff,
     kFontCharset,
+    kFontFamily,
+    kFontPitch,
+    kPanose,
     // colour table
     kRed,
     kGreen,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp1252.h"
+#include "document/bitmap_header.h"
 #include "document/code_pages.h"
 #include "document/document_error.h"
 #include "document/queries.h"
@@ -29,6 +30,9 @@ Document RtfReader::Read() {
     bool done = false;
     while (!done && stack_.size() > 1) {
         RtfToken token = lexer_.Next();
+        // A two-byte character is its lead and trail byte in a row: anything between them
+        // leaves the lead byte without its trail.
+        if (token != RtfToken::kHexByte && token != RtfToken::kText) text_decoder_.Reset();
         switch (token) {
             case RtfToken::kEnd:
                 done = true;
@@ -268,6 +272,14 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
         case Kw::kFontTable:
             s.dest = Dest::kFontTable;
             break;
+        case Kw::kPanose:
+            if (s.dest != Dest::kFontTable) {
+                SkipGroup();
+                return;
+            }
+            s.dest = Dest::kPanose;
+            font_traits_.panose.clear();
+            break;
         case Kw::kColorTable:
             s.dest = Dest::kColorTable;
             colors_.clear();
@@ -406,6 +418,10 @@ void RtfReader::OnText(std::string_view raw) {
             for (char c : raw)
                 if (c == ';') CommitColor();
             return;
+        case Dest::kPanose:
+            font_traits_.panose.append(
+                raw.substr(0, kPanoseDigits - std::min(kPanoseDigits, font_traits_.panose.size())));
+            return;
         case Dest::kIgnore:
         case Dest::kStyleSheet:
         case Dest::kStyleEntry:
@@ -415,25 +431,28 @@ void RtfReader::OnText(std::string_view raw) {
             break;
     }
     int32_t code_page = state().code_page;
-    if (code_page != kSymbolCodePage && IsAscii(raw)) {
+    if (code_page != kSymbolCodePage && !text_decoder_.Pending() && IsAscii(raw)) {
         Emit(raw);
         return;
     }
     buffer_.clear();
     for (char c : raw) {
-        auto byte = static_cast<uint8_t>(c);
-        AppendUtf8(buffer_, code_page == kSymbolCodePage ? SymbolFontCharacter(byte)
-                                                         : DecodeCodePageByte(code_page, byte));
+        if (auto code_point = DecodeTextByte(code_page, static_cast<uint8_t>(c)))
+            AppendUtf8(buffer_, *code_point);
     }
     Emit(buffer_);
 }
 
 void RtfReader::OnByte(uint8_t byte) {
     Dest dest = state().dest;
-    if (dest == Dest::kPict || dest == Dest::kColorTable) return;
-    int32_t code_page = dest == Dest::kFontTable ? document_code_page_ : state().code_page;
-    EmitCodePoint(code_page == kSymbolCodePage ? SymbolFontCharacter(byte)
-                                               : DecodeCodePageByte(code_page, byte));
+    if (dest == Dest::kPict || dest == Dest::kColorTable || dest == Dest::kPanose) return;
+    int32_t code_page = dest == Dest::kFontTable ? FontTableCodePage() : state().code_page;
+    if (auto code_point = DecodeTextByte(code_page, byte)) EmitCodePoint(*code_point);
+}
+
+std::optional<char32_t> RtfReader::DecodeTextByte(int32_t code_page, uint8_t byte) {
+    if (code_page == kSymbolCodePage) return SymbolFontCharacter(byte);
+    return text_decoder_.Next(code_page, byte);
 }
 
 void RtfReader::EmitCodePoint(char32_t code_point) {
@@ -511,7 +530,10 @@ const CharFormat& RtfReader::CurrentFormat() {
 CharFormat RtfReader::MakeCharFormat(const CharProps& p) const {
     CharFormat f;
     auto font = fonts_.find(p.font < 0 ? default_font_ : p.font);
-    if (font != fonts_.end()) f.font = font->second.name;
+    if (font != fonts_.end()) {
+        f.font = font->second.name;
+        f.font_family = font->second.family;
+    }
     f.size_half_points = p.size;
     f.bold = p.bold;
     f.italic = p.italic;
@@ -626,17 +648,54 @@ PageSetup RtfReader::SectionPage(const SectionProps& props) const {
 // Font table, colour table, style sheet, variables
 
 void RtfReader::FontTableText(std::string_view raw) {
+    const int32_t code_page = FontTableCodePage();
     for (char c : raw) {
         if (c == ';') {
+            text_decoder_.Reset();
             CommitFont();
-        } else {
-            auto byte = static_cast<uint8_t>(c);
-            if (byte < 0x80)
-                font_name_ += c;
-            else
-                AppendUtf8(font_name_, DecodeCodePageByte(document_code_page_, byte));
+        } else if (auto code_point = DecodeTextByte(code_page, static_cast<uint8_t>(c))) {
+            AppendUtf8(font_name_, *code_point);
         }
     }
+}
+
+// A font's name is written in the code page of its own character set (a Japanese font's in
+// Shift-JIS); a symbol font's name in the document's.
+int32_t RtfReader::FontTableCodePage() const {
+    const int32_t code_page = CodePageOfCharset(font_charset_, document_code_page_);
+    return code_page == kSymbolCodePage ? document_code_page_ : code_page;
+}
+
+// The family keyword where the table gives one, else what the PANOSE number says, else fixed
+// pitch as a hint of a typewriter face.
+FontFamily RtfReader::FamilyOf(const FontTraits& traits) {
+    if (traits.family != FontFamily::kUnknown) return traits.family;
+    auto digit = [&](size_t at) {
+        const char c = at < traits.panose.size() ? traits.panose[at] : '0';
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    auto panose_byte = [&](size_t index) { return digit(2 * index) * 16 + digit(2 * index + 1); };
+    constexpr int kLatinText = 2, kLatinHandwritten = 3, kLatinDecorative = 4, kLatinSymbol = 5;
+    constexpr int kFirstSansSerif = 11, kMonospaced = 9;
+    switch (panose_byte(0)) {
+        case kLatinText:
+            if (panose_byte(3) == kMonospaced) return FontFamily::kModern;
+            if (panose_byte(1) >= kFirstSansSerif) return FontFamily::kSwiss;
+            if (panose_byte(1) >= 2) return FontFamily::kRoman;
+            break;
+        case kLatinHandwritten:
+            return FontFamily::kScript;
+        case kLatinDecorative:
+            return FontFamily::kDecorative;
+        case kLatinSymbol:
+            return FontFamily::kTechnical;
+        default:
+            break;
+    }
+    return traits.pitch == 1 ? FontFamily::kModern : FontFamily::kUnknown;
 }
 
 void RtfReader::CommitFont() {
@@ -644,7 +703,12 @@ void RtfReader::CommitFont() {
     size_t begin = font_name_.find_first_not_of(' ');
     size_t end = font_name_.find_last_not_of(' ');
     std::string name = begin == std::string::npos ? "" : font_name_.substr(begin, end - begin + 1);
-    fonts_[font_number_] = FontEntry{std::move(name), font_charset_};
+    // A font of the symbol character set is a symbol font whatever family it claims (Word
+    // writes Symbol as \froman).
+    const FontFamily family = CodePageOfCharset(font_charset_, 0) == kSymbolCodePage
+                                  ? FontFamily::kTechnical
+                                  : FamilyOf(font_traits_);
+    fonts_[font_number_] = FontEntry{std::move(name), font_charset_, family};
     font_pending_ = false;
     font_name_.clear();
     format_valid_ = false;
@@ -783,6 +847,7 @@ void RtfReader::FinishPicture(const GroupState& popped) {
     Inline item;
     item.kind = InlineKind::kPicture;
     item.format = MakeCharFormat(popped.chr);
+    MeasureBitmap(picture_);
     item.picture = std::make_shared<const Picture>(std::move(picture_));
     picture_ = Picture{};
     sinks_[static_cast<size_t>(state().sink)].builder.AddInline(std::move(item));

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/code_pages.h"
 #include "document/field_instruction.h"
 #include "document/model.h"
 #include "document/part_builder.h"
@@ -37,6 +38,7 @@ enum class Dest : uint8_t {
     kListText,
     kPict,
     kDefChp,
+    kPanose,
 };
 
 // Limits against crafted input; real documents stay far below them.
@@ -48,6 +50,7 @@ constexpr int32_t kMaxFontSize = 3276;
 constexpr int32_t kMaxUnicodeSkip = 255;
 constexpr int kNoColor = -1;
 constexpr size_t kMaxFootnoteMark = 16;  // bytes of a footnote's own mark
+constexpr size_t kPanoseDigits = 20;     // ten bytes in hexadecimal
 
 // The page of a document that states no page setup: US Letter with margins of one inch, as
 // word processors lay such documents out.
@@ -115,6 +118,14 @@ struct GroupState {
 struct FontEntry {
     std::string name;
     int32_t charset = 0;
+    FontFamily family = FontFamily::kUnknown;
+};
+
+// The font table's description of one font besides its name.
+struct FontTraits {
+    FontFamily family = FontFamily::kUnknown;  // \froman, \fswiss, ...
+    int32_t pitch = 0;                         // \fprq: 1 fixed, 2 variable
+    std::string panose;                        // the ten PANOSE bytes in hexadecimal
 };
 
 struct RecordedWord {
@@ -280,6 +291,9 @@ class RtfReader {
     void OnText(std::string_view raw);
     void OnByte(uint8_t byte);
 
+    // The character a byte of text completes in `code_page` (none: a lead byte).
+    std::optional<char32_t> DecodeTextByte(int32_t code_page, uint8_t byte);
+    int32_t FontTableCodePage() const;
     void Emit(std::string_view utf8);
     void EmitCodePoint(char32_t code_point);
     void EmitInline(InlineKind kind);
@@ -297,6 +311,7 @@ class RtfReader {
 
     void FontTableText(std::string_view raw);
     void CommitFont();
+    static FontFamily FamilyOf(const FontTraits& traits);
     void CommitColor();
     void CommitStyle(const GroupState& popped);
     void ApplyStyle(std::unordered_map<int32_t, StyleEntry>& styles, int32_t number);
@@ -330,6 +345,7 @@ class RtfReader {
     bool ignorable_ = false;  // \* seen: an unknown destination is skipped
     size_t skip_ = 0;         // bytes or words still to skip after \uN
     char32_t high_surrogate_ = 0;
+    CodePageDecoder text_decoder_;
 
     int32_t document_code_page_ = 1252;
     int32_t default_font_ = 0;
@@ -338,6 +354,7 @@ class RtfReader {
     bool font_pending_ = false;
     std::string font_name_;
     int32_t font_charset_ = 0;
+    FontTraits font_traits_;
 
     std::vector<std::optional<Color>> colors_;
     Color color_value_;

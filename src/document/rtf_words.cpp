@@ -64,6 +64,12 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kFontCharset:
             if (s.dest == Dest::kFontTable) font_charset_ = param;
             break;
+        case Kw::kFontFamily:
+            if (s.dest == Dest::kFontTable) font_traits_.family = static_cast<FontFamily>(value);
+            break;
+        case Kw::kFontPitch:
+            if (s.dest == Dest::kFontTable) font_traits_.pitch = param;
+            break;
         case Kw::kRed:
             color_value_.red = static_cast<uint8_t>(std::clamp(param, 0, 255));
             color_given_ = true;
@@ -107,6 +113,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
                 font_pending_ = true;
                 font_name_.clear();
                 font_charset_ = 0;
+                font_traits_ = {};
             } else {
                 c.font = param;
                 s.code_page = CodePageOfFont(param);

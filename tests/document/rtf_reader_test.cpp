@@ -48,9 +48,50 @@ TEST(RtfReader, DecodesCodePagesAndUnicode) {
         {R"({\rtf1\ansi \\ \{ \}\par})", "\\ { }"},
         {R"({\rtf1\ansi{\fonttbl{\f3\fnil\fcharset2 Symbol;}}\f3\'b7\u-3913?\f0 a\par})", "••a"},
         {"{\\rtf1\\ansi li\r\nne\\\r\nnext}", "line"},
+        // Cyrillic, Greek and Hebrew text through its font's character set or \ansicpg
+        {R"({\rtf1\ansi{\fonttbl{\f1\froman\fcharset204 Times New Roman CYR;}}\f1\'cf\'f0\par})",
+         "Пр"},
+        {R"({\rtf1\ansi{\fonttbl{\f1\fcharset161 Arial Greek;}}\f1\'e1\f0\'e1\par})", "αá"},
+        {R"({\rtf1\ansi\ansicpg1255 \'e0\par})", "\u05D0"},
+        {R"({\rtf1\ansi\ansicpg37 \'e4\par})", "ä"},  // EBCDIC is no text page: 1252 stays
+        // Double-byte pages: a lead byte as \'hh with its trail as \'hh or as plain text
+        {R"({\rtf1\ansi\ansicpg932 \'82\'a0\'83A\'b1x\par})", "あアｱx"},
+        {"{\\rtf1\\ansi\\ansicpg936 \xC4\xE3\xBA\xC3\\par}", "你好"},
+        {R"({\rtf1\ansi\ansicpg950 \'a4\'40\par})", "一"},
+        {R"({\rtf1\ansi\ansicpg949 \'b0\'a1\par})", "가"},
+        {R"({\rtf1\ansi{\fonttbl{\f1\fnil\fcharset134 SimSun;}}\f1\'c4\'e3\f0\'e4\par})", "你ä"},
+        {R"({\rtf1\ansi\ansicpg932\uc2 \u12354\'82\'a0z\par})", "あz"},
+        {R"({\rtf1\ansi\ansicpg932 \'82\b b\par})", "b"},  // a lead byte without its trail
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(FirstParagraph(ReadRtf(c.rtf))), c.text) << c.rtf;
+}
+
+TEST(RtfReader, FontTableNamesAndFamilies) {
+    Document document =
+        ReadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fbidi \froman\fcharset0 Times New Roman;})"
+                R"({\f1\fswiss\fbidi Calibri;}{\f2\fnil{\*\panose 020b0604020202020204}Pan Sans;})"
+                R"({\f3\fnil{\*\panose 02020603050405020304}Pan Serif;})"
+                R"({\f4\fnil{\*\panose 02070309020205020404}Pan Mono;}{\f5\fnil\fprq1 Fixed;})"
+                R"({\f6\froman\fcharset2 Symbol;}{\f7\fscript Hand;}{\f8\fnil Plain;})"
+                R"({\f9\fnil\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}})"
+                R"({\f0 a}{\f1 b}{\f2 c}{\f3 d}{\f4 e}{\f5 f}{\f6 g}{\f7 h}{\f8 i}{\f9 j}\par})");
+    const struct {
+        const char* run;
+        const char* font;
+        FontFamily family;
+    } cases[] = {
+        {"a", "Times New Roman", FontFamily::kRoman}, {"b", "Calibri", FontFamily::kSwiss},
+        {"c", "Pan Sans", FontFamily::kSwiss},        {"d", "Pan Serif", FontFamily::kRoman},
+        {"e", "Pan Mono", FontFamily::kModern},       {"f", "Fixed", FontFamily::kModern},
+        {"g", "Symbol", FontFamily::kTechnical},      {"h", "Hand", FontFamily::kScript},
+        {"i", "Plain", FontFamily::kUnknown},         {"j", "ＭＳ 明朝", FontFamily::kUnknown},
+    };
+    for (const auto& c : cases) {
+        const CharFormat& format = FirstRunWith(document, c.run).format;
+        EXPECT_EQ(format.font, c.font) << c.run;
+        EXPECT_EQ(format.font_family, c.family) << c.run;
+    }
 }
 
 TEST(RtfReader, CharacterFormats) {
