@@ -12,7 +12,6 @@
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/task_dialog.h"
-#include "render/fonts.h"
 #include "render/hyphenation.h"
 
 int main(int argc, char* argv[]) {
@@ -29,7 +28,6 @@ int main(int argc, char* argv[]) {
     qb6::app::TKVProg& program = qb6::app::KVProg();
     QApplication app(argc, argv);
     qb6::app::SetUpApplication(app);
-    qb6::render::InstallFontSubstitutions();
     // Loading the hyphenation patterns takes seconds: start it now, so that the first report
     // that asks for hyphenation does not wait for it.
     QThreadPool::globalInstance()->start([] { qb6::render::Hyphenator::German(); });

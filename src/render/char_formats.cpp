@@ -15,9 +15,12 @@ namespace {
 constexpr double kSuperscriptRise = 1.0 / 3.0;
 constexpr double kSubscriptDrop = 1.0 / 9.0;
 
-std::string KeyOf(const doc::CharFormat& f) {
-    std::string key = f.font;
+// Formats are told apart by the font they are shown in, not by the name the document gives
+// it: a document naming thousands of missing fonts has only a few shown ones.
+std::string KeyOf(const doc::CharFormat& f, const QString& shown_family) {
+    std::string key = shown_family.toStdString();
     key += '\x1f';
+    key += f.font_family == doc::FontFamily::kTechnical ? 'T' : '-';
     key += std::to_string(f.size_half_points);
     key += '/';
     key += std::to_string(f.letter_spacing);
@@ -64,9 +67,9 @@ int FontPixelSize(int size_half_points) {
 }
 
 CharFormats::CharFormats(const doc::CharFormat& default_format)
-    : default_font_(default_format.font.empty() ? kFallbackFont : default_format.font) {
-    InstallFontSubstitutions();
-}
+    : default_font_(default_format.font.empty() ? kFallbackFont : default_format.font),
+      default_family_(default_format.font.empty() ? doc::FontFamily::kUnknown
+                                                  : default_format.font_family) {}
 
 std::unordered_map<std::string, CharFormats::Converted>& CharFormats::Cache() {
     thread_local std::unordered_map<std::string, Converted> cache;
@@ -75,8 +78,10 @@ std::unordered_map<std::string, CharFormats::Converted>& CharFormats::Cache() {
 
 const CharFormats::Converted& CharFormats::Entry(const doc::CharFormat& format) {
     std::string key = default_font_;
+    key += static_cast<char>('a' + static_cast<int>(default_family_));
     key += '\x1e';
-    key += KeyOf(format);
+    key += KeyOf(format, format.font.empty() ? InstalledFamily(default_font_, default_family_)
+                                             : InstalledFamily(format.font, format.font_family));
     auto& cache = Cache();
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -96,7 +101,8 @@ FontExtent CharFormats::ExtentOf(const doc::CharFormat& format) {
 
 CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
     const int full = FontPixelSize(f.size_half_points);
-    QFont font = DocumentFont(f.font.empty() ? default_font_ : f.font, 24, default_font_);
+    QFont font = f.font.empty() ? DocumentFont(default_font_, 24, default_font_, default_family_)
+                                : DocumentFont(f.font, 24, default_font_, f.font_family);
     font.setPixelSize(full);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setBold(f.bold);

@@ -38,6 +38,7 @@ class CharFormats {
     Converted Convert(const doc::CharFormat& format) const;
 
     std::string default_font_;
+    doc::FontFamily default_family_;
     // Shared by every layout of the thread: each report of a class uses the same few formats,
     // and finding a font is costly. Bounded: past kMostCachedFormats it starts afresh.
     static constexpr size_t kMostCachedFormats = 4096;

@@ -18,6 +18,12 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;  // pixels of bitmaps are taken at 96 dpi
 constexpr double kTwipsPerHundredthMm = 1440.0 / 2540.0;
 constexpr double kDefaultSide = 1440.0;  // 1 inch
+// Bounds of a picture's shown size: word processors scale by at most 1000 % (the scale box
+// stops there), and no paper is larger than 22 inches; a crafted document asking for more would
+// otherwise fill thousands of pages with one picture. Larger pictures shrink, keeping their
+// proportions.
+constexpr int32_t kLargestPictureScale = 1000;
+constexpr double kLargestPictureSide = 22 * 1440.0;
 
 // A BMP stored without its 14-byte file header: put one in front so that Qt reads it.
 QByteArray WithBitmapFileHeader(const std::string& dib) {
@@ -58,19 +64,30 @@ const char* QtFormatName(doc::PictureFormat format) {
 }  // namespace
 
 QSizeF PictureSizeTwips(const doc::Picture& picture) {
-    double width = picture.goal_width;
-    double height = picture.goal_height;
-    const bool metafile =
-        picture.format == doc::PictureFormat::kWmf || picture.format == doc::PictureFormat::kEmf;
-    const double unit = metafile ? kTwipsPerHundredthMm : kTwipsPerPixel;
-    if (width <= 0) width = picture.source_width * unit;
-    if (height <= 0) height = picture.source_height * unit;
-    width -= picture.crop_left + picture.crop_right;
-    height -= picture.crop_top + picture.crop_bottom;
-    width = width * picture.scale_x / 100.0;
-    height = height * picture.scale_y / 100.0;
+    const bool metafile = IsMetafile(picture);
+    // A bitmap's \picw is whatever its writer took it for (pixels, hundredths of a
+    // millimetre): its own header says better.
+    auto natural = [&](doc::Twips own, int32_t source) -> double {
+        if (own > 0) return own;
+        return source * (metafile ? kTwipsPerHundredthMm : kTwipsPerPixel);
+    };
+    double width = picture.goal_width > 0 ? picture.goal_width
+                                          : natural(picture.natural_width, picture.source_width);
+    double height = picture.goal_height > 0
+                        ? picture.goal_height
+                        : natural(picture.natural_height, picture.source_height);
+    // Cropping takes from the goal size; scaling applies to what is left.
+    width -= static_cast<double>(picture.crop_left) + picture.crop_right;
+    height -= static_cast<double>(picture.crop_top) + picture.crop_bottom;
+    auto scale = [](int32_t percent) {
+        return percent > 0 ? std::min(percent, kLargestPictureScale) / 100.0 : 1.0;
+    };
+    width *= scale(picture.scale_x);
+    height *= scale(picture.scale_y);
     if (width <= 0 || height <= 0) return {kDefaultSide, kDefaultSide};
-    return {width, height};
+    const double shrink =
+        std::min({1.0, kLargestPictureSide / width, kLargestPictureSide / height});
+    return {width * shrink, height * shrink};
 }
 
 bool IsMetafile(const doc::Picture& picture) {

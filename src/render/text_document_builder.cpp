@@ -159,6 +159,7 @@ class Builder {
     QTextCharFormat CharFormat(const doc::CharFormat& f) {
         std::string key = f.font;
         key += '\x1f';
+        key += static_cast<char>('a' + static_cast<int>(f.font_family));
         key += std::to_string(f.size_half_points);
         for (bool flag : {f.bold, f.italic, f.strike, f.double_strike, f.caps, f.small_caps}) {
             key += flag ? '1' : '0';
@@ -181,7 +182,7 @@ class Builder {
     QTextCharFormat ConvertCharFormat(const doc::CharFormat& f) {
         QTextCharFormat format;
         const std::string& family = f.font.empty() ? default_font_ : f.font;
-        format.setFont(DocumentFont(family, f.size_half_points, default_font_),
+        format.setFont(DocumentFont(family, f.size_half_points, default_font_, f.font_family),
                        QTextCharFormat::FontPropertiesSpecifiedOnly);
         format.setFontPointSize(f.size_half_points > 0 ? f.size_half_points / 2.0 : 12.0);
         format.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
@@ -735,7 +736,6 @@ class Builder {
 BuiltDocument BuildTextDocument(const std::vector<doc::Block>& blocks,
                                 const doc::CharFormat& default_format, double width_twips,
                                 QPaintDevice* layout_device, const BuildOptions& options) {
-    InstallFontSubstitutions();
     BuiltDocument out;
     out.document = std::make_unique<QTextDocument>();
     QTextDocument& document = *out.document;

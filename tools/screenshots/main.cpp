@@ -17,7 +17,6 @@
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
-#include "render/fonts.h"
 #include "tables/session.h"
 
 namespace {
@@ -51,7 +50,6 @@ void SaveModal(const char* name, const std::function<void()>& command) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qb6::app::SetUpApplication(app);
-    qb6::render::InstallFontSubstitutions();
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_folder);
     const QString samples = QStringLiteral(QB6_SOURCE_DIR "/samples/");
