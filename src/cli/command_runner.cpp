@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/standard_output.h"
+#include "tables/engine_error.h"
 
 namespace qb6::cli {
 namespace {
@@ -26,6 +27,9 @@ int RunChecked(const Command& command, const Args& args) {
         return kExitRefused;
     } catch (const std::exception& e) {
         PrintError(e.what());
+        // The check that refused a table, for support; the engine's message stays as it is.
+        if (const std::string reason = tables::ReasonOf(e); !reason.empty())
+            PrintError("Grund: " + reason);
         return kExitRefused;
     }
 }

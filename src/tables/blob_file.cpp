@@ -31,14 +31,30 @@ BlobFile::BlobFile(std::unique_ptr<RandomAccessFile> file, const PasswordEntry* 
         throw MakeEngineError(kReadError, table_);
     if (password_) password_->DecryptBuffer(header, sizeof header);
     CheckPreamble(header, table_);
-    first_free_ = static_cast<int32_t>(DecodeFixed32(header + 25));
-    highest_block_ = int64_t{static_cast<int32_t>(DecodeFixed32(header + 29))} - 1;
+    first_free_ = static_cast<int32_t>(DecodeFixed32(header + blob_header::kFirstFreeBlock));
+    highest_block_ =
+        int64_t{static_cast<int32_t>(DecodeFixed32(header + blob_header::kNextBlock))} - 1;
+}
+
+BlobReference DecodeBlobReference(const uint8_t* value) {
+    return {static_cast<int32_t>(DecodeFixed32(value)),
+            static_cast<int32_t>(DecodeFixed32(value + 4))};
 }
 
 void BlobFile::Verify() const {
     if (first_free_ != 0 && (first_free_ < 1 || first_free_ > highest_block_))
-        throw MakeEngineError(kHeaderCorrupt, table_);
+        throw CorruptHeaderError(table_, "BLOB: erster freier Block " +
+                                             std::to_string(first_free_) + ", höchstens " +
+                                             std::to_string(highest_block_));
 }
+
+namespace {
+
+int32_t BlockSequence(const std::vector<uint8_t>& block) {
+    return static_cast<int32_t>(DecodeFixed32(block.data() + blob_block::kSequence));
+}
+
+}  // namespace
 
 void BlobFile::ReadBlock(int64_t n, std::vector<uint8_t>& block) const {
     if (n < window_first_ || n >= window_first_ + window_count_) {
@@ -71,7 +87,7 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
 
     std::vector<uint8_t> block;
     ReadBlock(reference.first_block, block);
-    if (static_cast<int32_t>(DecodeFixed32(block.data() + 10)) != reference.sequence) {
+    if (BlockSequence(block) != reference.sequence) {
         // Another writer may have stored the value since the record was read: read the record
         // again and retry once.
         const BlobReference fresh = reread();
@@ -79,11 +95,12 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
         if (fresh.first_block < 0) throw MakeEngineError(kInvalidBlobOffset, table_);
         if (fresh.first_block > highest_block_) throw MakeEngineError(kBlobBuffersCorrupt, table_);
         ReadBlock(fresh.first_block, block);
-        if (static_cast<int32_t>(DecodeFixed32(block.data() + 10)) != fresh.sequence)
+        if (BlockSequence(block) != fresh.sequence)
             throw MakeEngineError(kBlobBuffersCorrupt, table_);
     }
 
-    const int64_t length = static_cast<int32_t>(DecodeFixed32(block.data() + 14));
+    const int64_t length =
+        static_cast<int32_t>(DecodeFixed32(block.data() + blob_block::kStoredLength));
     if (length <= 0) {
         if (length < 0) throw MakeEngineError(kBlobEndReached, table_);
         return {};
@@ -103,16 +120,16 @@ std::string BlobFile::ReadStored(BlobReference reference, size_t max_size,
     int64_t steps = 1;
     for (;;) {
         const uint64_t want = std::min<uint64_t>(payload_size, uint64_t(length) - stored.size());
-        const uint64_t used = DecodeFixed16(block.data() + 8);
+        const uint64_t used = DecodeFixed16(block.data() + blob_block::kUsed);
         if (used < want) {
-            stored.append(reinterpret_cast<const char*>(block.data()) + kBlobBlockHeaderSize,
+            stored.append(reinterpret_cast<const char*>(block.data()) + blob_block::kPayload,
                           size_t(std::min(used, payload_size)));
             break;
         }
-        stored.append(reinterpret_cast<const char*>(block.data()) + kBlobBlockHeaderSize,
+        stored.append(reinterpret_cast<const char*>(block.data()) + blob_block::kPayload,
                       size_t(want));
         if (stored.size() == uint64_t(length)) break;
-        const int64_t next = static_cast<int32_t>(DecodeFixed32(block.data() + 4));
+        const int64_t next = static_cast<int32_t>(DecodeFixed32(block.data() + blob_block::kNext));
         if (next == 0) break;
         if (next < 1 || next > highest_block_ || uint64_t(++steps) > blocks_in_file)
             throw MakeEngineError(kBlobBuffersCorrupt, table_);
@@ -130,32 +147,52 @@ std::string BlobFile::ReadValue(BlobReference reference, uint8_t compression, si
     return InflateValue(stored, max_size);
 }
 
-std::string InflateValue(const std::string& stored, size_t max_size) {
+namespace {
+
+// Inflates the zlib stream through one fixed chunk, handing each piece to `take`, and stops as
+// soon as more than `max_size` bytes came out. Returns whether the stream ended properly;
+// `produced` counts the bytes handed over.
+template <class Take>
+bool InflateChunked(const std::string& stored, size_t max_size, size_t& produced, Take take) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) throw MakeEngineError(kUncompressError, {});
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
     stream.avail_in = static_cast<uInt>(stored.size());
-    std::string out;
+    std::vector<char> chunk(kInflateChunk);
+    produced = 0;
     int status = Z_OK;
-    size_t limit_hit = 0;
-    while (status == Z_OK) {
-        const size_t have = out.size();
-        const size_t chunk = std::max(kInflateChunk, have);  // grow geometrically
-        if (have >= max_size + 1) {
-            limit_hit = 1;
+    while (status == Z_OK && produced <= max_size) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        const size_t piece = chunk.size() - stream.avail_out;
+        if (piece > max_size - std::min(produced, max_size)) {
+            produced = max_size + 1;
             break;
         }
-        out.resize(std::min(have + chunk, max_size + 1));
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + have);
-        stream.avail_out = static_cast<uInt>(out.size() - have);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(out.size() - stream.avail_out);
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // input ended early
+        take(chunk.data(), piece);
+        produced += piece;
     }
     inflateEnd(&stream);
-    if (limit_hit || out.size() > max_size) throw MakeEngineError(kOutOfMemory, {});
-    if (status != Z_STREAM_END) throw MakeEngineError(kUncompressError, {});
-    return out;
+    return status == Z_STREAM_END;
+}
+
+}  // namespace
+
+std::string InflateValue(const std::string& stored, size_t max_size) {
+    // Counted first, so that a stream inflating past the limit is refused holding no more than
+    // one chunk, and the value is then allocated once at its exact size.
+    size_t size = 0;
+    const bool ended = InflateChunked(stored, max_size, size, [](const char*, size_t) {});
+    if (size > max_size) throw MakeEngineError(kOutOfMemory, {});
+    if (!ended) throw MakeEngineError(kUncompressError, {});
+    std::string value;
+    value.reserve(size);
+    size_t produced = 0;
+    InflateChunked(stored, size, produced,
+                   [&](const char* piece, size_t n) { value.append(piece, n); });
+    if (produced != size) throw MakeEngineError(kUncompressError, {});
+    return value;
 }
 
 }  // namespace qb6::tables

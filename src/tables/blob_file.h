@@ -15,14 +15,30 @@ namespace qb6::tables {
 
 class PasswordEntry;
 
-inline constexpr uint32_t kBlobBlockHeaderSize = 18;
+// The BLOB file header after the common preamble.
+namespace blob_header {
+inline constexpr size_t kFirstFreeBlock = 25;
+inline constexpr size_t kNextBlock = 29;
+}  // namespace blob_header
+
+// A block: its header, then the payload.
+namespace blob_block {
+inline constexpr size_t kPrevious = 0;
+inline constexpr size_t kNext = 4;
+inline constexpr size_t kUsed = 8;           // 16-bit
+inline constexpr size_t kSequence = 10;      // the chain's first block only
+inline constexpr size_t kStoredLength = 14;  // the chain's first block only
+inline constexpr size_t kPayload = 18;
+}  // namespace blob_block
+inline constexpr uint32_t kBlobBlockHeaderSize = blob_block::kPayload;
 
 // A record's BLOB reference: the first block of the chain and the sequence number that block
-// must carry.
+// must carry; 8 bytes behind the field's null flag.
 struct BlobReference {
     int32_t first_block = 0;
     int32_t sequence = 0;
 };
+BlobReference DecodeBlobReference(const uint8_t* value);
 
 class BlobFile {
   public:
@@ -57,6 +73,9 @@ class BlobFile {
     mutable int64_t window_count_ = 0;
 };
 
+// Inflates a zlib stream whole. A stream that inflates past `max_size` bytes fails with 11016
+// before more than a fixed chunk is held besides the input; the result is allocated once, at
+// its exact size.
 std::string InflateValue(const std::string& stored, size_t max_size);
 
 }  // namespace qb6::tables

@@ -14,10 +14,6 @@ namespace {
 
 constexpr uint8_t kFormatVersion = 6;
 
-[[noreturn]] void Corrupt(const std::string& table) {
-    throw MakeEngineError(kHeaderCorrupt, table);
-}
-
 }  // namespace
 
 void CheckPreamble(const uint8_t* header, const std::string& table) {
@@ -125,35 +121,57 @@ std::string NameKey(const std::string& name) {
 void VerifyDataFile(const TableHeader& header, const std::vector<FieldDef>& defs,
                     uint64_t file_length, const std::string& table) {
     // Locales: this reader has no locale database of its own and accepts every identifier.
+    const auto corrupt = [&](const std::string& reason) {
+        throw CorruptHeaderError(table, reason);
+    };
     uint64_t running = kRecordHeaderSize;
     std::set<uint16_t> numbers;
     std::set<std::string> names;
     for (size_t i = 0; i < defs.size(); ++i) {
         const FieldDef& d = defs[i];
-        if (!IsValidNameStart(d.name) || d.name.size() > 60) Corrupt(table);
-        if (!numbers.insert(d.field_no).second) Corrupt(table);
-        if (!names.insert(NameKey(d.name)).second) Corrupt(table);
-        if (d.data_type == 0) Corrupt(table);
+        const std::string field = "Feld " + std::to_string(i + 1) + ": ";
+        if (!IsValidNameStart(d.name) || d.name.size() > 60) corrupt(field + "ungültiger Name");
+        if (!numbers.insert(d.field_no).second)
+            corrupt(field + "Feldnummer " + std::to_string(d.field_no) + " doppelt");
+        if (!names.insert(NameKey(d.name)).second) corrupt(field + "Name doppelt");
+        if (d.data_type == 0) corrupt(field + "Datentyp 0");
         const bool sized =
             d.data_type == kTypeString || d.data_type == kTypeBytes || d.data_type == kTypeVarBytes;
-        if (sized ? d.size > (d.sub_type == 32 ? 256 : 512) : d.size != 0) Corrupt(table);
-        if (!IsValidValueText(d.data_type, d.default_value) ||
-            !IsValidValueText(d.data_type, d.min_value) ||
-            !IsValidValueText(d.data_type, d.max_value))
-            Corrupt(table);
-        if (d.decimals != 0 && d.data_type != kTypeBcd) Corrupt(table);
-        if (d.offset != running) Corrupt(table);
+        const uint16_t max_size = sized ? (d.sub_type == 32 ? 256 : 512) : 0;
+        if (d.size > max_size)
+            corrupt(field + "Größe " + std::to_string(d.size) + ", höchstens " +
+                    std::to_string(max_size));
+        if (!IsValidValueText(d.data_type, d.default_value))
+            corrupt(field + "ungültiger Vorgabewert");
+        if (!IsValidValueText(d.data_type, d.min_value)) corrupt(field + "ungültiger Mindestwert");
+        if (!IsValidValueText(d.data_type, d.max_value)) corrupt(field + "ungültiger Höchstwert");
+        if (d.decimals != 0 && d.data_type != kTypeBcd)
+            corrupt(field + std::to_string(d.decimals) + " Nachkommastellen bei Datentyp " +
+                    std::to_string(d.data_type));
+        if (d.offset != running)
+            corrupt(field + "Offset " + std::to_string(d.offset) + ", erwartet " +
+                    std::to_string(running));
         running += d.physical_size + 1u;
-        if (d.field_no != i + 1) Corrupt(table);
+        if (d.field_no != i + 1)
+            corrupt(field + "Feldnummer " + std::to_string(d.field_no) + ", erwartet " +
+                    std::to_string(i + 1));
     }
-    if ((running + 7) / 8 * 8 != header.record_size) Corrupt(table);
+    const uint64_t record_size = (running + 7) / 8 * 8;
+    if (record_size != header.record_size)
+        corrupt("Satzlänge " + std::to_string(header.record_size) + ", erwartet " +
+                std::to_string(record_size));
     const uint64_t start = kFileHeaderSize + uint64_t{kFieldDefSize} * defs.size();
     const uint64_t data = file_length > start ? file_length - start : 0;
-    if (data % header.record_size != 0) Corrupt(table);
-    if (header.next_physical_record < 1 ||
-        uint64_t(header.next_physical_record) != data / header.record_size + 1)
-        Corrupt(table);
-    if (header.first_free_record > header.PhysicalRecordCount()) Corrupt(table);
+    if (data % header.record_size != 0)
+        corrupt("Datenteil " + std::to_string(data) + " Bytes, kein Vielfaches der Satzlänge " +
+                std::to_string(header.record_size));
+    const uint64_t next_physical = data / header.record_size + 1;
+    if (header.next_physical_record < 1 || uint64_t(header.next_physical_record) != next_physical)
+        corrupt("NextPhysicalRecord " + std::to_string(header.next_physical_record) +
+                ", erwartet " + std::to_string(next_physical));
+    if (header.first_free_record > header.PhysicalRecordCount())
+        corrupt("FirstFreeRecord " + std::to_string(header.first_free_record) + " nach Satz " +
+                std::to_string(header.PhysicalRecordCount()));
 }
 
 }  // namespace qb6::tables

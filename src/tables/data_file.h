@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "tables/table_types.h"
 
 namespace qb6::tables {
@@ -16,6 +17,24 @@ inline constexpr size_t kFileHeaderSize = 512;
 inline constexpr size_t kFieldDefSize = 768;
 inline constexpr size_t kRecordHeaderSize = 25;
 inline constexpr uint16_t kMaxFieldCount = 1024;
+
+// A record: status byte, next-free link, RecordID and hash, then the fields from offset 25, each a
+// null flag at the definition's Offset with its value behind.
+namespace record_layout {
+inline constexpr size_t kStatus = 0;
+inline constexpr size_t kNextFree = 1;
+inline constexpr size_t kRecordId = 5;
+inline constexpr size_t kHash = 9;
+inline constexpr size_t kHashSize = 16;
+inline constexpr uint8_t kStatusDeleted = 1;
+}  // namespace record_layout
+
+inline int32_t RecordIdOf(const uint8_t* record) {
+    return static_cast<int32_t>(DecodeFixed32(record + record_layout::kRecordId));
+}
+inline bool IsDeletedRecord(const uint8_t* record) {
+    return record[record_layout::kStatus] == record_layout::kStatusDeleted;
+}
 
 // The 25-byte preamble shared by all three files: format version 6 ("4.00") and the MD5 of
 // "DBISAM_SIG". Throws 12035 or 12036.

@@ -61,13 +61,23 @@ std::string MessageOf(uint32_t code, const std::string& table, const std::string
 
 }  // namespace
 
-EngineError::EngineError(uint32_t code, std::string message)
+EngineError::EngineError(uint32_t code, std::string message, std::string reason)
     : std::runtime_error("DBISAM Engine Error # " + std::to_string(code) + " " + message),
       code_(code),
-      message_(std::move(message)) {}
+      message_(std::move(message)),
+      reason_(std::move(reason)) {}
 
 EngineError MakeEngineError(uint32_t code, const std::string& table, const std::string& detail) {
     return EngineError(code, MessageOf(code, table, detail));
+}
+
+EngineError CorruptHeaderError(const std::string& table, std::string reason) {
+    return EngineError(kHeaderCorrupt, MessageOf(kHeaderCorrupt, table, {}), std::move(reason));
+}
+
+std::string ReasonOf(const std::exception& error) {
+    const auto* engine = dynamic_cast<const EngineError*>(&error);
+    return engine ? engine->Reason() : std::string();
 }
 
 EngineError OsEngineError(int os_error, const std::string& table) {

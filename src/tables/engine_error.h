@@ -32,23 +32,35 @@ enum ErrorCode : uint32_t {
     kLocaleNotAvailable = 15878,
 };
 
-// what() is "DBISAM Engine Error # <code> <message>".
+// what() is "DBISAM Engine Error # <code> <message>". Beside code and message, which stay as
+// the engine words them, a refusal may carry a German reason that names the check that failed
+// ("Feld 3: Offset 60, erwartet 41"), for support; it is not part of what().
 class EngineError : public std::runtime_error {
   public:
-    EngineError(uint32_t code, std::string message);
+    EngineError(uint32_t code, std::string message, std::string reason = {});
 
     uint32_t Code() const { return code_; }
     const std::string& Message() const { return message_; }
+    // Empty when the code and message say all there is.
+    const std::string& Reason() const { return reason_; }
 
   private:
     uint32_t code_;
     std::string message_;
+    std::string reason_;
 };
 
 // The engine error of `code` with its message for table `table`. For 9985 `detail` is the
 // field number or name; for 11047 the operating system's error number.
 EngineError MakeEngineError(uint32_t code, const std::string& table,
                             const std::string& detail = {});
+
+// 8961 "Header information corrupt" with the reason of the check that failed.
+EngineError CorruptHeaderError(const std::string& table, std::string reason);
+
+// The reason of an EngineError, empty for every other exception: for error displays that show
+// it under the message.
+std::string ReasonOf(const std::exception& error);
 
 // The engine error for an operating system error number (errno) met while opening a file.
 EngineError OsEngineError(int os_error, const std::string& table);

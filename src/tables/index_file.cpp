@@ -15,10 +15,6 @@ constexpr size_t kMaxKeyFields = 128;
 constexpr uint32_t kMaxKeyLength = 4106;
 constexpr uint32_t kPageHeaderSize = 13;
 
-[[noreturn]] void Corrupt(const std::string& table) {
-    throw MakeEngineError(kHeaderCorrupt, table);
-}
-
 const uint8_t* Slot(const IndexFile& file, size_t slot) {
     return file.definitions.data() + slot * kIndexSlotSize;
 }
@@ -69,12 +65,17 @@ std::vector<IndexDef> IndexFile::IndexDefs() const {
 
 void VerifyIndexFile(const IndexFile& file, const TableHeader& table_header,
                      const std::vector<FieldDef>& defs, const std::string& table) {
-    const int64_t next_page = static_cast<int32_t>(DecodeFixed32(file.header.data() + 29));
-    const auto valid_page = [&](size_t offset) {
-        const int64_t page = static_cast<int32_t>(DecodeFixed32(file.header.data() + offset));
-        return page == 0 || (page >= 1 && page <= next_page - 1);
+    const auto corrupt = [&](const std::string& reason) {
+        throw CorruptHeaderError(table, reason);
     };
-    if (!valid_page(25)) Corrupt(table);
+    const int64_t next_page = static_cast<int32_t>(DecodeFixed32(file.header.data() + 29));
+    const auto check_page = [&](size_t offset, const std::string& what) {
+        const int64_t page = static_cast<int32_t>(DecodeFixed32(file.header.data() + offset));
+        if (page != 0 && (page < 1 || page > next_page - 1))
+            corrupt(what + " " + std::to_string(page) + ", höchstens " +
+                    std::to_string(next_page - 1));
+    };
+    check_page(25, "Index: erste freie Seite");
 
     const uint32_t payload =
         table_header.index_page_size > kPageHeaderSize ? table_header.index_page_size - 13 : 0;
@@ -82,15 +83,19 @@ void VerifyIndexFile(const IndexFile& file, const TableHeader& table_header,
     std::vector<uint16_t> numbers;
     for (size_t j = 0; j <= file.SecondaryCount(); ++j) {
         const uint8_t* slot = Slot(file, j);
+        const std::string index = "Index " + std::to_string(j) + ": ";
         const std::string name = DecodeShortString(slot, 60);
-        if (!KeyFieldNumbers(slot, numbers)) Corrupt(table);
+        if (!KeyFieldNumbers(slot, numbers)) corrupt(index + "Schlüsselfeld nach dem Listenende");
         if (j == 0) {
-            if (!name.empty() || slot[128] != 1 || numbers.empty()) Corrupt(table);
+            if (!name.empty()) corrupt(index + "Primärindex mit Namen");
+            if (slot[128] != 1) corrupt(index + "Primärindex nicht eindeutig");
+            if (numbers.empty()) corrupt(index + "Primärindex ohne Schlüsselfeld");
         } else {
-            if (!IsValidNameStart(name) || slot[0] > 60) Corrupt(table);
-            if (!secondary_names.insert(NameKey(name)).second) Corrupt(table);
+            if (!IsValidNameStart(name) || slot[0] > 60) corrupt(index + "ungültiger Name");
+            if (!secondary_names.insert(NameKey(name)).second) corrupt(index + "Name doppelt");
         }
-        if (slot[130] < 1 || slot[130] > kMaxKeyFields) Corrupt(table);
+        if (slot[130] < 1 || slot[130] > kMaxKeyFields)
+            corrupt(index + std::to_string(slot[130]) + " Schlüsselfelder");
         uint32_t key_length = 0;
         for (const uint16_t number : numbers) {
             if (number == kKeyRecordId) {
@@ -99,28 +104,36 @@ void VerifyIndexFile(const IndexFile& file, const TableHeader& table_header,
                 key_length += 17;
             } else {
                 const FieldDef* field = FindField(defs, number);
-                if (!field || field->data_type == kTypeBlob) Corrupt(table);
+                if (!field) corrupt(index + "unbekanntes Schlüsselfeld " + std::to_string(number));
+                if (field->data_type == kTypeBlob)
+                    corrupt(index + "Schlüsselfeld " + std::to_string(number) + " ist ein BLOB");
                 key_length += field->data_type == kTypeBcd ? 9 : field->physical_size + 1u;
             }
         }
         if (key_length < 1 || key_length > kMaxKeyLength || key_length > payload / 3)
-            Corrupt(table);
-        if (!valid_page(34 + 4 * j) || !valid_page(162 + 4 * j)) Corrupt(table);
+            corrupt(index + "Schlüssellänge " + std::to_string(key_length) + ", höchstens " +
+                    std::to_string(std::min(kMaxKeyLength, payload / 3)));
+        check_page(34 + 4 * j, index + "Wurzelseite");
+        check_page(162 + 4 * j, index + "Seite");
     }
 
     const uint8_t* full_text = Slot(file, kFullTextSlot);
-    if (full_text[130] > kMaxKeyFields || NameKey(DecodeShortString(full_text, 60)) != "SYS TEXT" ||
-        DecodeFixed16(full_text + 61) != 68 || full_text[129] != 3 || full_text[515] == 0)
-        Corrupt(table);
-    if (!KeyFieldNumbers(full_text, numbers)) Corrupt(table);
+    const std::string index = "Volltextindex: ";
+    if (full_text[130] > kMaxKeyFields)
+        corrupt(index + std::to_string(full_text[130]) + " Schlüsselfelder");
+    if (NameKey(DecodeShortString(full_text, 60)) != "SYS TEXT") corrupt(index + "falscher Name");
+    if (DecodeFixed16(full_text + 61) != 68 || full_text[129] != 3 || full_text[515] == 0)
+        corrupt(index + "ungültige Einstellungen");
+    if (!KeyFieldNumbers(full_text, numbers)) corrupt(index + "Schlüsselfeld nach dem Listenende");
     for (const uint16_t number : numbers) {
         const FieldDef* field = FindField(defs, number);
-        if (!field) Corrupt(table);
+        if (!field) corrupt(index + "unbekanntes Feld " + std::to_string(number));
         if (field->data_type != kTypeString &&
             !(field->data_type == kTypeBlob && field->sub_type == 22))
-            Corrupt(table);
+            corrupt(index + "Feld " + std::to_string(number) + " ist weder Text noch Memo");
     }
-    if (!valid_page(34 + 4 * kFullTextSlot) || !valid_page(162 + 4 * kFullTextSlot)) Corrupt(table);
+    check_page(34 + 4 * kFullTextSlot, index + "Wurzelseite");
+    check_page(162 + 4 * kFullTextSlot, index + "Seite");
 }
 
 }  // namespace qb6::tables

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/little_endian.h"
+#include "tables/data_file.h"
 #include "tables/value_text.h"
 
 namespace qb6::tables {
@@ -163,10 +164,10 @@ int CompareKeys(const KeyOrder& order, const uint8_t* a, const uint8_t* b) {
     for (const KeyPart& part : order.parts) {
         int c;
         if (part.field_no == kKeyRecordId) {
-            c = Compare(static_cast<int32_t>(DecodeFixed32(a + 5)),
-                        static_cast<int32_t>(DecodeFixed32(b + 5)));
+            c = Compare(RecordIdOf(a), RecordIdOf(b));
         } else if (part.field_no == kKeyRecordHash) {
-            const int m = std::memcmp(a + 9, b + 9, 16);
+            const int m = std::memcmp(a + record_layout::kHash, b + record_layout::kHash,
+                                      record_layout::kHashSize);
             c = m < 0 ? -1 : (m > 0 ? 1 : 0);
         } else {
             c = CompareFieldValues(*part.def, a, b, order.case_insensitive, order.locale_id);

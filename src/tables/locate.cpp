@@ -7,6 +7,7 @@
 
 #include "base/datetime.h"
 #include "base/little_endian.h"
+#include "tables/data_file.h"
 #include "tables/table.h"
 #include "tables/table_impl.h"
 #include "tables/value_text.h"
@@ -243,11 +244,7 @@ std::optional<size_t> TableImpl::Find(const std::vector<const FieldDef*>& fields
             }
             const uint8_t* best = Record(order_[*found]);
             int c = CompareKeys(key, record, best);
-            if (c == 0)
-                c = static_cast<int32_t>(DecodeFixed32(record + 5)) <
-                            static_cast<int32_t>(DecodeFixed32(best + 5))
-                        ? -1
-                        : 1;
+            if (c == 0) c = RecordIdOf(record) < RecordIdOf(best) ? -1 : 1;
             if (c < 0) found = p;
         }
         return found;

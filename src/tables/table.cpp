@@ -56,7 +56,9 @@ TableImpl::TableImpl(const TableStorage& storage, const std::string& table_name,
     const std::vector<uint8_t> header = ReadExactly(*data_, 0, kFileHeaderSize, name_);
     CheckPreamble(header.data(), name_);
     header_ = ParseTableHeader(header.data());
-    if (header_.field_count > kMaxFieldCount) throw MakeEngineError(kHeaderCorrupt, name_);
+    if (header_.field_count > kMaxFieldCount)
+        throw CorruptHeaderError(name_, "Feldanzahl " + std::to_string(header_.field_count) +
+                                            ", höchstens " + std::to_string(kMaxFieldCount));
 
     if (header_.encrypted) {
         password_ = session.FindPassword(PasswordCheckOf(header.data()).data(), name_);
@@ -105,7 +107,10 @@ std::optional<IndexFile> TableImpl::ReadIndexFile(const TableStorage& storage,
     index.header = ReadExactly(*file, 0, kFileHeaderSize, name_);
     if (password_) password_->DecryptBuffer(index.header.data(), index.header.size());
     CheckPreamble(index.header.data(), name_);
-    if (index.SecondaryCount() > kMaxSecondaryIndexes) throw MakeEngineError(kHeaderCorrupt, name_);
+    if (index.SecondaryCount() > kMaxSecondaryIndexes)
+        throw CorruptHeaderError(name_, std::to_string(index.SecondaryCount()) +
+                                            " Zweitindizes, höchstens " +
+                                            std::to_string(kMaxSecondaryIndexes));
     index.definitions = ReadExactly(*file, kFileHeaderSize, kIndexDefinitionAreaSize, name_);
     if (password_) password_->DecryptBuffer(index.definitions.data(), index.definitions.size());
     return index;
@@ -132,7 +137,7 @@ void TableImpl::BuildOrder() {
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t* record = records_.data() + size_t(k) * size;
         if (password_) password_->DecryptBuffer(record, size);
-        if (record[0] != 1) order_.push_back(k);
+        if (!IsDeletedRecord(record)) order_.push_back(k);
     }
     if (index_defs_.empty()) return;
     const KeyOrder key = OrderOf(index_defs_.front());
@@ -141,8 +146,8 @@ void TableImpl::BuildOrder() {
         const uint8_t* rb = Record(b);
         const int c = CompareKeys(key, ra, rb);
         if (c != 0) return c < 0;
-        const auto ia = static_cast<int32_t>(DecodeFixed32(ra + 5));
-        const auto ib = static_cast<int32_t>(DecodeFixed32(rb + 5));
+        const int32_t ia = RecordIdOf(ra);
+        const int32_t ib = RecordIdOf(rb);
         return ia != ib ? ia < ib : a < b;
     });
 }
@@ -154,9 +159,7 @@ const uint8_t* TableImpl::CurrentRecord() const {
 std::string TableImpl::BlobValue(const FieldDef& def) const {
     const uint8_t* record = CurrentRecord();
     if (!record) return {};
-    const uint8_t* value = record + def.offset + 1;
-    const BlobReference reference{static_cast<int32_t>(DecodeFixed32(value)),
-                                  static_cast<int32_t>(DecodeFixed32(value + 4))};
+    const BlobReference reference = DecodeBlobReference(record + def.offset + 1);
     if (reference.first_block == 0) return {};
     // A table whose header counts no BLOB fields has no BLOB file to hold the chain.
     if (!blob_) throw MakeEngineError(kBlobBuffersCorrupt, name_);
@@ -168,11 +171,9 @@ std::string TableImpl::BlobValue(const FieldDef& def) const {
             ReadExactly(*data_, data_start_ + uint64_t(physical) * header_.record_size,
                         header_.record_size, name_);
         if (password_) password_->DecryptBuffer(plain.data(), plain.size());
-        if (plain[0] == 1 || DecodeFixed32(plain.data() + 5) != DecodeFixed32(record + 5))
+        if (IsDeletedRecord(plain.data()) || RecordIdOf(plain.data()) != RecordIdOf(record))
             throw MakeEngineError(kRecordChanged, name_);
-        const uint8_t* v = plain.data() + def.offset + 1;
-        return BlobReference{static_cast<int32_t>(DecodeFixed32(v)),
-                             static_cast<int32_t>(DecodeFixed32(v + 4))};
+        return DecodeBlobReference(plain.data() + def.offset + 1);
     };
     return blob_->ReadValue(reference, def.compression, options_.max_blob_size, reread);
 }

@@ -16,11 +16,15 @@
 
 namespace qb6::tables {
 
+// The largest BLOB value read by default. Stored report documents take about 100 KB; this leaves
+// a wide margin and bounds what a hostile table can make the reader hold.
+inline constexpr size_t kDefaultMaxBlobSize = size_t{32} << 20;
+
 struct OpenOptions {
     // The component's name, put with ": " before the dataset layer's messages (may be empty).
     std::string component_name;
     // A BLOB value that would grow past this many bytes fails instead of exhausting memory.
-    size_t max_blob_size = size_t{256} << 20;
+    size_t max_blob_size = kDefaultMaxBlobSize;
 };
 
 // A value searched by Locate: null, or a value converted to the field's type as assigning

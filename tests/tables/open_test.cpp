@@ -145,11 +145,13 @@ TEST(TableOpen, FieldDefinitionsAreReadAsStored) {
     EXPECT_THROW(table.FieldByName("Intern"), DatasetError);
 }
 
-// Broken variants of a good table, each with the error that opening must raise.
+// Broken variants of a good table, each with the error that opening must raise and, for 8961,
+// the reason that names the check.
 struct BrokenCase {
     const char* what;
     std::function<void(tw::WrittenTable&)> damage;
     uint32_t code;
+    std::string reason = {};
 };
 
 tw::TableSpec SmallSpec() {
@@ -193,7 +195,8 @@ const std::vector<BrokenCase>& BrokenCases() {
     namespace fd = tw::fielddef;
     namespace ix = tw::indexfile;
     static const std::vector<BrokenCase> cases = {
-        {"data file one byte too long", [](auto& t) { t.Bytes(TableFile::Data) += '\0'; }, 8961},
+        {"data file one byte too long", [](auto& t) { t.Bytes(TableFile::Data) += '\0'; }, 8961,
+         "Datenteil 169 Bytes, kein Vielfaches der Satzlänge 56"},
         {"data file cut in the header", [](auto& t) { t.Truncate(TableFile::Data, 300); }, 9217},
         {"data file cut in the definitions",
          [](auto& t) { t.Truncate(TableFile::Data, 512 + 768 * 2); }, 9217},
@@ -201,48 +204,64 @@ const std::vector<BrokenCase>& BrokenCases() {
         {"format version 7", [](auto& t) { tw::SetFormatVersion(t, TableFile::Data, 7); }, 12036},
         {"signature", [](auto& t) { tw::BreakSignature(t, TableFile::Data); }, 12036},
         {"field count over 1024",
-         [](auto& t) { t.PatchU16(TableFile::Data, h::kFieldCount, 1025); }, 8961},
+         [](auto& t) { t.PatchU16(TableFile::Data, h::kFieldCount, 1025); }, 8961,
+         "Feldanzahl 1025, höchstens 1024"},
         {"name starting with a digit",
          [](auto& t) {
              PatchText(t, TableFile::Data, t.FieldDefinitionOffset(2) + fd::kName, "9N");
          },
-         8961},
+         8961, "Feld 2: ungültiger Name"},
         {"empty name",
          [](auto& t) { PatchText(t, TableFile::Data, t.FieldDefinitionOffset(2) + fd::kName, ""); },
-         8961},
+         8961, "Feld 2: ungültiger Name"},
         {"names differing only in case",
          [](auto& t) {
              PatchText(t, TableFile::Data, t.FieldDefinitionOffset(4) + fd::kName, "id");
          },
-         8961},
-        {"field number out of place", [](auto& t) { PatchDef(t, 2, fd::kFieldNo, 7, true); }, 8961},
-        {"duplicate field number", [](auto& t) { PatchDef(t, 2, fd::kFieldNo, 1, true); }, 8961},
-        {"type 0", [](auto& t) { PatchDef(t, 4, fd::kDataType, 0, false); }, 8961},
-        {"size of an integer", [](auto& t) { PatchDef(t, 4, fd::kSize, 4, true); }, 8961},
-        {"string size over 512", [](auto& t) { PatchDef(t, 2, fd::kSize, 513, true); }, 8961},
-        {"decimals of an integer", [](auto& t) { PatchDef(t, 4, fd::kDecimals, 2, false); }, 8961},
-        {"offset", [](auto& t) { PatchDef(t, 4, fd::kOffset, 60, true); }, 8961},
+         8961, "Feld 4: Name doppelt"},
+        {"field number out of place", [](auto& t) { PatchDef(t, 2, fd::kFieldNo, 7, true); }, 8961,
+         "Feld 2: Feldnummer 7, erwartet 2"},
+        {"duplicate field number", [](auto& t) { PatchDef(t, 2, fd::kFieldNo, 1, true); }, 8961,
+         "Feld 2: Feldnummer 1 doppelt"},
+        {"type 0", [](auto& t) { PatchDef(t, 4, fd::kDataType, 0, false); }, 8961,
+         "Feld 4: Datentyp 0"},
+        {"size of an integer", [](auto& t) { PatchDef(t, 4, fd::kSize, 4, true); }, 8961,
+         "Feld 4: Größe 4, höchstens 0"},
+        {"string size over 512", [](auto& t) { PatchDef(t, 2, fd::kSize, 513, true); }, 8961,
+         "Feld 2: Größe 513, höchstens 512"},
+        {"decimals of an integer", [](auto& t) { PatchDef(t, 4, fd::kDecimals, 2, false); }, 8961,
+         "Feld 4: 2 Nachkommastellen bei Datentyp 6"},
+        {"offset", [](auto& t) { PatchDef(t, 4, fd::kOffset, 60, true); }, 8961,
+         "Feld 4: Offset 60, erwartet 50"},
         {"default of an integer not a number",
          [](auto& t) {
              PatchText(t, TableFile::Data, t.FieldDefinitionOffset(4) + fd::kDefaultValue, "1,5");
          },
-         8961},
+         8961, "Feld 4: ungültiger Vorgabewert"},
         {"maximum of an integer out of range",
          [](auto& t) {
              PatchText(t, TableFile::Data, t.FieldDefinitionOffset(4) + fd::kMaxValue,
                        "2147483648");
          },
-         8961},
+         8961, "Feld 4: ungültiger Höchstwert"},
+        {"minimum of an integer not a number",
+         [](auto& t) {
+             PatchText(t, TableFile::Data, t.FieldDefinitionOffset(4) + fd::kMinValue, "x");
+         },
+         8961, "Feld 4: ungültiger Mindestwert"},
         {"default of a BLOB",
          [](auto& t) {
              PatchText(t, TableFile::Data, t.FieldDefinitionOffset(3) + fd::kDefaultValue, "x");
          },
-         8961},
-        {"record size", [](auto& t) { t.PatchU16(TableFile::Data, h::kRecordSize, 64); }, 8961},
+         8961, "Feld 3: ungültiger Vorgabewert"},
+        {"record size", [](auto& t) { t.PatchU16(TableFile::Data, h::kRecordSize, 64); }, 8961,
+         "Satzlänge 64, erwartet 56"},
         {"next physical record",
-         [](auto& t) { t.PatchU32(TableFile::Data, h::kNextPhysicalRecord, 3); }, 8961},
+         [](auto& t) { t.PatchU32(TableFile::Data, h::kNextPhysicalRecord, 3); }, 8961,
+         "NextPhysicalRecord 3, erwartet 4"},
         {"first free record past the end",
-         [](auto& t) { t.PatchU32(TableFile::Data, h::kFirstFreeRecord, 4); }, 8961},
+         [](auto& t) { t.PatchU32(TableFile::Data, h::kFirstFreeRecord, 4); }, 8961,
+         "FirstFreeRecord 4 nach Satz 3"},
         {"BLOB file missing", [](auto& t) { t.Bytes(TableFile::Blob).clear(); }, 11010},
         {"BLOB file header short", [](auto& t) { t.Truncate(TableFile::Blob, 100); }, 9217},
         {"BLOB format version 5", [](auto& t) { tw::SetFormatVersion(t, TableFile::Blob, 5); },
@@ -252,54 +271,64 @@ const std::vector<BrokenCase>& BrokenCases() {
          [](auto& t) {
              t.PatchU32(TableFile::Blob, tw::blobfile::kFirstFreeBlock, t.BlobBlockCount() + 1);
          },
-         8961},
+         8961, "BLOB: erster freier Block 7, höchstens 6"},
         {"index format version 5", [](auto& t) { tw::SetFormatVersion(t, TableFile::Index, 5); },
          12035},
         {"index signature", [](auto& t) { tw::BreakSignature(t, TableFile::Index); }, 12036},
         {"31 secondary indexes",
-         [](auto& t) { t.PatchU8(TableFile::Index, ix::kSecondaryCount, 31); }, 8961},
+         [](auto& t) { t.PatchU8(TableFile::Index, ix::kSecondaryCount, 31); }, 8961,
+         "31 Zweitindizes, höchstens 30"},
         {"index free page past the end",
          [](auto& t) { t.PatchU32(TableFile::Index, ix::kFirstFreePage, t.IndexPageCount() + 1); },
-         8961},
+         8961, "Index: erste freie Seite 4, höchstens 3"},
         {"primary index not unique",
          [](auto& t) { t.PatchU8(TableFile::Index, t.IndexSlotOffset(0) + ix::kSlotUnique, 0); },
-         8961},
+         8961, "Index 0: Primärindex nicht eindeutig"},
         {"primary index with a name",
-         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(0), "P"); }, 8961},
+         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(0), "P"); }, 8961,
+         "Index 0: Primärindex mit Namen"},
         {"key field count 0",
          [](auto& t) {
              t.PatchU8(TableFile::Index, t.IndexSlotOffset(1) + ix::kSlotKeyFieldCount, 0);
          },
-         8961},
+         8961, "Index 1: 0 Schlüsselfelder"},
         {"key field on the BLOB",
          [](auto& t) {
              t.PatchU16(TableFile::Index, t.IndexSlotOffset(1) + ix::kSlotFieldNumbers, 3);
          },
-         8961},
+         8961, "Index 1: Schlüsselfeld 3 ist ein BLOB"},
         {"key field unknown",
          [](auto& t) {
              t.PatchU16(TableFile::Index, t.IndexSlotOffset(1) + ix::kSlotFieldNumbers, 9);
          },
-         8961},
+         8961, "Index 1: unbekanntes Schlüsselfeld 9"},
         {"key field after the end of the list",
          [](auto& t) {
              t.PatchU16(TableFile::Index, t.IndexSlotOffset(1) + ix::kSlotFieldNumbers + 4, 1);
          },
-         8961},
+         8961, "Index 1: Schlüsselfeld nach dem Listenende"},
         {"secondary index name starting with a digit",
-         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(1), "1x"); }, 8961},
+         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(1), "1x"); }, 8961,
+         "Index 1: ungültiger Name"},
         {"root page past the end",
          [](auto& t) { t.PatchU32(TableFile::Index, ix::kRootPages + 4, t.IndexPageCount() + 1); },
-         8961},
+         8961, "Index 1: Wurzelseite 4, höchstens 3"},
+        {"second page past the end",
+         [](auto& t) {
+             t.PatchU32(TableFile::Index, ix::kSecondPages + 4, t.IndexPageCount() + 1);
+         },
+         8961, "Index 1: Seite 4, höchstens 3"},
         {"key longer than a third of a page",
-         [](auto& t) { t.PatchU32(TableFile::Data, h::kIndexPageSize, 40); }, 8961},
+         [](auto& t) { t.PatchU32(TableFile::Data, h::kIndexPageSize, 40); }, 8961,
+         "Index 1: Schlüssellänge 11, höchstens 9"},
         {"full-text slot name",
-         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(31), "Sys Txt"); }, 8961},
+         [](auto& t) { PatchText(t, TableFile::Index, t.IndexSlotOffset(31), "Sys Txt"); }, 8961,
+         "Volltextindex: falscher Name"},
         {"full-text slot on an integer",
          [](auto& t) {
              t.PatchU16(TableFile::Index, t.IndexSlotOffset(31) + ix::kSlotFieldNumbers, 1);
          },
-         8961},
+         8961, "Volltextindex: Feld 1 ist weder Text noch Memo"},
     };
     return cases;
 }
@@ -320,12 +349,15 @@ TEST(TableOpen, BrokenFilesRaiseTheirEngineErrors) {
         broken.WriteTo(folder.Path(), "T");
         if (no_blob_file) std::filesystem::remove(folder.Path() / "T.blb");
         uint32_t code = 0;
+        std::string reason;
         try {
             Table::Open(folder.Str(), "T", session);
         } catch (const EngineError& e) {
             code = e.Code();
+            reason = e.Reason();
         }
         EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
     }
 }
 
