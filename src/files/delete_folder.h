@@ -13,4 +13,8 @@ inline constexpr int kMaxFolderDepth = 32;
 // deeper than kMaxFolderDepth give false (what could be removed is removed).
 bool DeleteFolder(const std::string& path);
 
+// Removes `name` inside the open folder `parent_fd` as DeleteFolder does. Uses system calls only
+// (no memory allocation, no stdio), so a signal handler may call it.
+bool RemoveEntryAt(int parent_fd, const char* name);
+
 }  // namespace qb6::files

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "files/delete_folder.h"
+#include "files/interrupt_cleanup.h"
 #include "files/paths.h"
 #include "files/temp_folder.h"
 
@@ -25,15 +28,17 @@ namespace {
     throw WorkFolderError("Der Arbeitsordner " + path + " " + reason);
 }
 
-// The process id in a work folder's name, or 0 when the name is not one of ours.
-pid_t PidOfWorkFolder(const std::string& name) {
-    std::string prefix = kWorkFolderPrefix;
-    if (!name.starts_with(prefix) || name.size() == prefix.size()) return 0;
+// The process id in a run folder's name "QBViewer-<pid>-<random>" (or "QBViewer-<pid>", as
+// earlier versions named their work folder), or 0 when the name is not one of ours.
+pid_t PidOfRunFolder(const std::string& name) {
+    const std::string prefix = kWorkFolderPrefix;
+    if (!name.starts_with(prefix)) return 0;
     const char* first = name.data() + prefix.size();
     const char* last = name.data() + name.size();
     pid_t pid = 0;
     auto [end, error] = std::from_chars(first, last, pid);
-    if (error != std::errc() || end != last || pid <= 0) return 0;
+    if (error != std::errc() || pid <= 0) return 0;
+    if (end != last && (*end != '-' || end + 1 == last)) return 0;
     return pid;
 }
 
@@ -42,12 +47,44 @@ bool ProcessRuns(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// A real folder (no link) owned by this user, checked through the open descriptor.
+bool IsOwnFolder(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 }  // namespace
 
+std::string RunFolderBase() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        struct stat info;
+        if (::stat(runtime, &info) == 0 && IsOwnFolder(info) && ::access(runtime, W_OK | X_OK) == 0)
+            return AddTrailingBackslash(runtime);
+    }
+    return GetTempFolder();
+}
+
+std::string CreateRunFolder(const std::string& base) {
+    std::string path = JoinPath(base, kWorkFolderPrefix + std::to_string(::getpid()) + "-XXXXXX");
+    if (::mkdtemp(path.data()) == nullptr)
+        Fail(path, std::string("kann nicht angelegt werden: ") + std::strerror(errno));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !IsOwnFolder(info) ||
+        (info.st_mode & 077) != 0)
+        Fail(path, "ist nach dem Anlegen nicht privat.");
+    return path;
+}
+
 WorkFolder WorkFolder::ForThisProcess() {
-    std::string temp = GetTempFolder();
-    RemoveStaleWorkFolders(temp);
-    return WorkFolder(JoinPath(temp, kWorkFolderPrefix + std::to_string(::getpid())));
+    static const std::string run_folder = [] {
+        const std::string base = RunFolderBase();
+        RemoveStaleWorkFolders(base);
+        std::string folder = CreateRunFolder(base);
+        RemoveFolderOnExit(folder);
+        return folder;
+    }();
+    static std::atomic<int> count{0};
+    return WorkFolder(JoinPath(run_folder, "QBViewer-" + std::to_string(++count)));
 }
 
 WorkFolder::WorkFolder(std::string path) : path_(std::move(path)) {}
@@ -92,11 +129,15 @@ UniqueFd WorkFolder::Open() const {
 }
 
 void WorkFolder::Delete() const {
-    if (!path_.empty()) DeleteFolder(path_);
+    if (path_.empty()) return;
+    // The owner first: what another user put in this place stays as it is.
+    struct stat info;
+    if (::lstat(path_.c_str(), &info) != 0 || info.st_uid != ::geteuid()) return;
+    DeleteFolder(path_);
 }
 
-void RemoveStaleWorkFolders(const std::string& temp_folder) {
-    UniqueFd folder(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void RemoveStaleWorkFolders(const std::string& base) {
+    UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.Valid()) return;
     int list_fd = ::dup(folder.Get());
     if (list_fd < 0) return;
@@ -108,15 +149,15 @@ void RemoveStaleWorkFolders(const std::string& temp_folder) {
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(listing)) {
         std::string name = entry->d_name;
-        pid_t pid = PidOfWorkFolder(name);
+        pid_t pid = PidOfRunFolder(name);
         if (pid == 0 || pid == ::getpid() || ProcessRuns(pid)) continue;
         struct stat info;
         if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) stale.push_back(name);
+        if (IsOwnFolder(info)) stale.push_back(name);
     }
     ::closedir(listing);
     for (const auto& name : stale)
-        DeleteFolder(JoinPath(temp_folder, name));
+        RemoveEntryAt(folder.Get(), name.c_str());
 }
 
 }  // namespace qb6::files

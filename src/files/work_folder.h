@@ -1,6 +1,9 @@
 #pragma once
 // The work folder: where a report file's table files are unpacked and read from. Each running
-// program has its own, <temporary folder>/QBViewer-<process id>, private to the user.
+// program has a private run folder, <base>/QBViewer-<process id>-<random>, made by mkdtemp in
+// the user's runtime folder ($XDG_RUNTIME_DIR) or else the temporary folder; its work folders
+// lie inside it, out of reach of other users. The run folder goes when the program ends, also
+// on SIGINT, SIGTERM and SIGHUP.
 
 #include <stdexcept>
 #include <string>
@@ -17,8 +20,9 @@ struct WorkFolderError : std::runtime_error {
 
 class WorkFolder {
   public:
-    // The folder of this process below GetTempFolder(). Removes the folders that programs which
-    // are no longer running left behind there.
+    // A new work folder of this process inside its run folder, which the first call creates
+    // (and then removes the run folders of ended programs). Throws WorkFolderError when no run
+    // folder can be made.
     static WorkFolder ForThisProcess();
 
     explicit WorkFolder(std::string path);
@@ -35,15 +39,24 @@ class WorkFolder {
     // Returns a descriptor of the folder for writing into it. Throws WorkFolderError.
     UniqueFd Open() const;
 
-    // Deletes the folder and everything in it, without following links. Missing is fine.
+    // Deletes the folder and everything in it, without following links. Missing is fine; a
+    // folder owned by another user is left untouched (Open refuses it).
     void Delete() const;
 
   private:
     std::string path_;
 };
 
-// Removes the work folders below `temp_folder` whose process is no longer running: only real
-// folders (no links) owned by this user, never the one of this process.
-void RemoveStaleWorkFolders(const std::string& temp_folder);
+// Where run folders are made: $XDG_RUNTIME_DIR when it names a folder of this user, else
+// GetTempFolder(). Ends in the path separator.
+std::string RunFolderBase();
+
+// Makes a private run folder for this process below `base` with mkdtemp and checks that it is
+// a real folder of this user with owner-only rights. Throws WorkFolderError.
+std::string CreateRunFolder(const std::string& base);
+
+// Removes the run folders below `base` whose process has ended: only real folders (no links)
+// owned by this user, never the ones of this process or of a running one.
+void RemoveStaleWorkFolders(const std::string& base);
 
 }  // namespace qb6::files

@@ -10,10 +10,12 @@ struct ProcessOutcome {
     int exit_code = -1;  // -1 when the process did not exit normally
     std::string out;
     std::string err;
+    long peak_memory_kib = 0;  // largest resident set of the command's processes
 };
 
 // Runs `command` through /bin/sh. Standard output is read through a pipe; the standard error of
 // the last command of the line goes to a private temporary file that is read back and removed.
+// The peak memory is the shell's and that of the processes it waited for.
 ProcessOutcome RunCaptured(const std::string& command);
 
 // `text` in single quotes for the shell, a single quote inside written as '\''.
