@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     qb6::archive::ArchiveSettings settings;
     settings.max_member_size = uint64_t{1} << 20;
+    settings.max_unpacked_size = uint64_t{4} << 20;
     try {
         qb6::files::WorkFolder work(scratch + "/work");
         qb6::archive::OpenReportArchive(input, work, settings);

@@ -12,4 +12,9 @@ ArchiveSettings ArchiveSettings::FromEnvironment() {
     return settings;
 }
 
+std::string SizeLimitText(uint64_t bytes) {
+    return bytes % (uint64_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                            : std::to_string(bytes) + " Bytes";
+}
+
 }  // namespace qb6::archive

@@ -5,6 +5,9 @@
 namespace qb6::archive {
 namespace {
 
+// The longest file or folder name the file systems take (NAME_MAX).
+constexpr size_t kMaxNamePartLength = 255;
+
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -40,8 +43,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view path) {
 }
 
 std::array<std::string, 2> MemberPatterns(ReportKind kind) {
-    std::string text(KindText(kind));
-    return {text + "_Zeugnisse.*", text + "_Schueler.*"};
+    return {ReportTableName(kind) + ".*", PupilTableName(kind) + ".*"};
 }
 
 bool IsSelectedMember(ReportKind kind, std::string_view path) {
@@ -61,7 +63,7 @@ bool IsSafeMemberName(std::string_view path) {
     while (true) {
         size_t end = path.find('/', start);
         std::string_view part = path.substr(start, end - start);
-        if (part == "..") return false;
+        if (part == ".." || part.size() > kMaxNamePartLength) return false;
         if (end == std::string_view::npos) return part != "." && !part.empty();
         if (++folders > files::kMaxFolderDepth - 1) return false;
         start = end + 1;

@@ -21,7 +21,9 @@ bool IsSelectedMember(ReportKind kind, std::string_view path);
 
 // False for a stored path that could reach outside the folder it is unpacked into or names no
 // file: empty, an absolute path, a drive ("C:"), a backslash, a ".." part, a NUL byte, more
-// folder parts than the work folder may nest, or a last part that is empty or ".".
+// folder parts than the work folder may nest, a part longer than a file name may be (255
+// bytes), or a last part that is empty or ".". Such a member is skipped before anything is
+// written, so it cannot make a valid file fail.
 bool IsSafeMemberName(std::string_view path);
 
 // A stored path as it may appear in a message: control bytes become "?".

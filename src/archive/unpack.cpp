@@ -24,10 +24,25 @@ constexpr char kPartialName[] = ".entpacken.tmp";
         " kann nicht in den Arbeitsordner geschrieben werden: " + std::strerror(errno));
 }
 
+// What the members of one archive have written so far, against the settings' total limit.
+struct UnpackBudget {
+    uint64_t written = 0;
+    uint64_t limit = 0;
+
+    void Take(uint64_t size) {
+        if (size > limit - written)
+            throw ArchiveError("Die Tabellendateien der Zeugnisdatei sind zusammen größer als " +
+                               SizeLimitText(limit) + " und werden nicht entpackt.");
+        written += size;
+    }
+};
+
 class FileSink : public MemberSink {
   public:
-    FileSink(int fd, const std::string& name) : fd_(fd), name_(name) {}
+    FileSink(int fd, const std::string& name, UnpackBudget& budget)
+        : fd_(fd), name_(name), budget_(budget) {}
     void Write(const char* data, size_t size) override {
+        budget_.Take(size);
         while (size > 0) {
             ssize_t n = ::write(fd_, data, size);
             if (n < 0 && errno == EINTR) continue;
@@ -40,6 +55,7 @@ class FileSink : public MemberSink {
   private:
     int fd_;
     const std::string& name_;
+    UnpackBudget& budget_;
 };
 
 // Opens (creating where missing) the folder part of `name` below `root`, never following a
@@ -63,7 +79,7 @@ files::UniqueFd OpenMemberFolder(int root, const std::string& name, std::string&
 
 // Writes one member; returns whether it was kept.
 bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& name, int root,
-                  const ArchiveSettings& settings, uint64_t& size) {
+                  const ArchiveSettings& settings, UnpackBudget& budget, uint64_t& size) {
     std::string file_name;
     files::UniqueFd folder = OpenMemberFolder(root, name, file_name);
     ::unlinkat(folder.Get(), kPartialName, 0);
@@ -72,7 +88,7 @@ bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& na
     if (!file.Valid()) ThrowWrite(name);
     MemberCopy copy;
     try {
-        FileSink sink(file.Get(), name);
+        FileSink sink(file.Get(), name, budget);
         copy = archive.CopyMember(index, settings.archive_password, settings.max_member_size, sink);
         if (copy == MemberCopy::kCopied && file.Close() != 0) ThrowWrite(name);
     } catch (...) {
@@ -102,12 +118,13 @@ UnpackResult UnpackMembers(const ZipArchive& archive, ReportKind kind,
                            const files::WorkFolder& work_folder, const ArchiveSettings& settings) {
     UnpackResult result;
     files::UniqueFd root = work_folder.Open();
+    UnpackBudget budget{0, settings.max_unpacked_size};
     for (size_t index = 0; index < archive.MemberCount(); ++index) {
         ZipMember member = archive.Member(index);
         if (member.is_folder || !IsSelectedMember(kind, member.name)) continue;
         if (!IsSafeMemberName(member.name)) continue;
         uint64_t size = 0;
-        if (UnpackMember(archive, index, member.name, root.Get(), settings, size)) {
+        if (UnpackMember(archive, index, member.name, root.Get(), settings, budget, size)) {
             ++result.count;
             result.members.push_back({member.name, size});
         }

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "archive/archive_error.h"
+#include "archive/archive_settings.h"
 #include "archive/member_selection.h"
+#include "archive/zip_directory.h"
 #include "base/little_endian.h"
 
 namespace qb6::archive {
@@ -57,11 +60,14 @@ std::string Reason(int zip_code, const std::string& fallback) {
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& name, uint64_t max_size) {
-    std::string limit = max_size % (uint64_t{1} << 20) == 0
-                            ? std::to_string(max_size >> 20) + " MiB"
-                            : std::to_string(max_size) + " Bytes";
     throw ArchiveError("Die Datei " + PrintableName(name) + " in der Zeugnisdatei ist größer als " +
-                       limit + " und wird nicht entpackt.");
+                       SizeLimitText(max_size) + " und wird nicht entpackt.");
+}
+
+[[noreturn]] void ThrowLargerThanDeclared(const std::string& name, uint64_t declared) {
+    throw ArchiveError("Die Datei " + PrintableName(name) +
+                       " in der Zeugnisdatei ist beschädigt: sie ist größer als die " +
+                       std::to_string(declared) + " Bytes, die ihr Verzeichniseintrag angibt.");
 }
 
 // The end-of-central-directory record: 22 bytes plus a comment of at most 65,535 bytes, so it
@@ -69,22 +75,25 @@ std::string Reason(int zip_code, const std::string& fallback) {
 constexpr size_t kEndRecordSize = 22;
 constexpr size_t kEndRecordSearch = kEndRecordSize + 0xffff;
 
-// Whether the tail of a file holds an end record that names a directory worth reading: found
+// Where the tail of a file holds an end record that names a directory worth reading: found
 // searching backwards, disk numbers up to 999, the directory's disk not above the current one,
 // and a directory offset that is not negative as a signed 32-bit number.
-bool HasPlausibleEndRecord(const uint8_t* tail, size_t size) {
-    if (size < kEndRecordSize) return false;
+std::optional<size_t> PlausibleEndRecord(const uint8_t* tail, size_t size) {
+    if (size < kEndRecordSize) return std::nullopt;
     for (size_t at = size - kEndRecordSize + 1; at-- > 0;) {
         if (DecodeFixed32(tail + at) != 0x06054b50) continue;
         uint16_t disk = DecodeFixed16(tail + at + 4);
         uint16_t directory_disk = DecodeFixed16(tail + at + 6);
         uint32_t directory_offset = DecodeFixed32(tail + at + 16);
-        return disk <= 999 && directory_disk <= disk && directory_offset < 0x80000000u;
+        if (disk <= 999 && directory_disk <= disk && directory_offset < 0x80000000u) return at;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
-bool FileHasPlausibleEndRecord(const std::string& path) {
+// Finds a plausible end record in the file's tail and checks the directory it names; false
+// when there is none (no archive).
+bool CheckArchiveFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
     std::streamoff size = file.tellg();
@@ -95,7 +104,19 @@ bool FileHasPlausibleEndRecord(const std::string& path) {
     if (!file.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(length))) {
         return false;
     }
-    return HasPlausibleEndRecord(tail.data(), length);
+    const std::optional<size_t> end = PlausibleEndRecord(tail.data(), length);
+    if (!end) return false;
+    CheckCentralDirectory(static_cast<uint64_t>(size) - length + *end, [&](uint64_t offset,
+                                                                           size_t count,
+                                                                           uint8_t* out) {
+        if (offset > static_cast<uint64_t>(size) || count > static_cast<uint64_t>(size) - offset)
+            return false;
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(
+            file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count)));
+    });
+    return true;
 }
 
 // Past a plausible end record, only an archive spread over several disks counts as no archive;
@@ -111,7 +132,7 @@ struct FileCloser {
 }  // namespace
 
 ZipArchive ZipArchive::OpenFile(const std::string& path) {
-    if (!FileHasPlausibleEndRecord(path)) return ZipArchive(nullptr);
+    if (!CheckArchiveFile(path)) return ZipArchive(nullptr);
     int code = 0;
     zip_t* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (handle != nullptr) return ZipArchive(handle);
@@ -125,10 +146,15 @@ ZipArchive ZipArchive::OpenFile(const std::string& path) {
 }
 
 ZipArchive ZipArchive::OpenBuffer(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
     size_t length = std::min(size, kEndRecordSearch);
-    if (!HasPlausibleEndRecord(static_cast<const uint8_t*>(data) + (size - length), length)) {
-        return ZipArchive(nullptr);
-    }
+    const std::optional<size_t> end = PlausibleEndRecord(bytes + (size - length), length);
+    if (!end) return ZipArchive(nullptr);
+    CheckCentralDirectory(size - length + *end, [&](uint64_t offset, size_t count, uint8_t* out) {
+        if (offset > size || count > size - offset) return false;
+        std::copy_n(bytes + offset, count, out);
+        return true;
+    });
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
@@ -233,9 +259,9 @@ MemberCopy ZipArchive::CopyMember(size_t index, const std::string& password, uin
             ThrowMember(name, error);
         }
         total += static_cast<uint64_t>(n);
-        if (total > max_size) {
-            ThrowTooLarge(name, max_size);
-        }
+        if ((info.valid & ZIP_STAT_SIZE) && total > info.size)
+            ThrowLargerThanDeclared(name, info.size);
+        if (total > max_size) ThrowTooLarge(name, max_size);
         sink.Write(buffer.data(), static_cast<size_t>(n));
     }
 }

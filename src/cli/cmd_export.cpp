@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "archive/report_kind.h"
 #include "base/product_info.h"
 #include "cli/batch.h"
 #include "cli/cli_support.h"
@@ -39,7 +40,7 @@ std::vector<fs::path> Inputs(const std::vector<std::string>& positionals, bool& 
         batch = true;
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(positional, error))
-            if (entry.is_regular_file(error) && IsReportFileName(entry.path().string()))
+            if (entry.is_regular_file(error) && archive::IsReportFile(entry.path().string()))
                 found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());

@@ -1,6 +1,7 @@
 // qb6 info: opens a report file as the viewer does and shows its kind, the unpacked table files
 // and, for the pupil and the report table, the field names and the number of records.
 
+#include "archive/report_kind.h"
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "cli/report_file_session.h"
@@ -33,8 +34,10 @@ int RunInfo(const Args& args) {
     }
     // The tables as the session opened them, with the passwords it was given or asked for.
     ReportSession& session = file.Session();
-    PrintTable(session.TableFolder(), kind + "_Schueler", session.TableSession());
-    PrintTable(session.TableFolder(), kind + "_Zeugnisse", session.TableSession());
+    PrintTable(session.TableFolder(), archive::PupilTableName(*result.kind),
+               session.TableSession());
+    PrintTable(session.TableFolder(), archive::ReportTableName(*result.kind),
+               session.TableSession());
     return kExitOk;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "archive/report_kind.h"
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
@@ -301,7 +302,7 @@ int RunRender(const Args& args) {
         output.pdf =
             QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString() + ".pdf";
     }
-    const bool report_file = IsReportFileName(path);
+    const bool report_file = archive::IsReportFile(path);
     if (only && !report_file) throw UsageError("--report gilt nur für Zeugnisdateien");
     if (each && !report_file) throw UsageError("--each gilt nur für Zeugnisdateien");
     if (auto problem = InputFileProblem(path)) {

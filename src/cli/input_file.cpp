@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <limits>
 
 #include "cli/cli_support.h"
@@ -90,13 +89,6 @@ std::optional<std::string> ReadInputFile(const std::string& path, size_t limit) 
             return std::nullopt;
         }
     }
-}
-
-bool IsReportFileName(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".qb6" || extension == ".qb5";
 }
 
 }  // namespace qb6::cli

@@ -22,9 +22,4 @@ std::optional<std::string> InputFileProblem(const std::string& path);
 // printing why it cannot be read.
 std::optional<std::string> ReadInputFile(const std::string& path, size_t limit);
 
-// The rule for what counts as a report file when a folder is searched and when a command
-// decides between a report file and a stored document: the extension .qb6 or .qb5, in any
-// case.
-bool IsReportFileName(const std::string& path);
-
 }  // namespace qb6::cli

@@ -47,12 +47,11 @@ archive::OpenResult ReportSession::Open(const std::string& path) {
 
 void ReportSession::OpenTables(const std::string& folder, archive::ReportKind kind) {
     CloseTables();
-    const std::string kind_text(archive::KindText(kind));
     try {
-        pupils_.emplace(tables::Table::Open(folder, kind_text + "_Schueler.dat", table_session_,
+        pupils_.emplace(tables::Table::Open(folder, archive::PupilTableName(kind), table_session_,
                                             {"tbImportSchueler"}));
         pupils_->First();
-        reports_.emplace(tables::Table::Open(folder, kind_text + "_Zeugnisse.dat", table_session_,
+        reports_.emplace(tables::Table::Open(folder, archive::ReportTableName(kind), table_session_,
                                              {"tbImportZeugnisse"}));
         reports_->First();
     } catch (...) {

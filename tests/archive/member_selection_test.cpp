@@ -25,6 +25,20 @@ TEST(ReportKindTest, OnlyTheExactCommentTellsTheKind) {
     }
 }
 
+TEST(ReportKindTest, TableNamesAndReportFilesByName) {
+    EXPECT_EQ(ReportTableName(ReportKind::QB6), "QB6_Zeugnisse");
+    EXPECT_EQ(PupilTableName(ReportKind::QB5), "QB5_Schueler");
+    for (ReportKind kind : {ReportKind::QB6, ReportKind::QB5})
+        EXPECT_EQ(KindFromComment(ReportTableName(kind)), kind);
+
+    const std::pair<const char*, bool> cases[] = {
+        {"Klasse_7b.qb6", true},   {"ordner/ALT.QB5", true}, {"x.Qb6", true}, {".qb6", true},
+        {"Klasse.qb6.xml", false}, {"Klasse.qb7", false},    {"qb6", false},  {"", false},
+    };
+    for (const auto& [path, report_file] : cases)
+        EXPECT_EQ(IsReportFile(path), report_file) << path;
+}
+
 TEST(MemberSelectionTest, KindPatternsSelectRootMembers) {
     struct Case {
         ReportKind kind;
@@ -77,6 +91,9 @@ TEST(MemberSelectionTest, UnsafeNames) {
         {"a/..", false},
         {"a/.", false},
         {std::string("a\0b", 3), false},
+        {"QB6_Zeugnisse." + std::string(241, 'x'), true},
+        {"QB6_Zeugnisse." + std::string(242, 'x'), false},
+        {std::string(256, 'd') + "/QB6_Zeugnisse.dat", false},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(IsSafeMemberName(name), safe) << name;

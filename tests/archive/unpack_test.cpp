@@ -93,6 +93,7 @@ TEST_F(UnpackTest, UnsafeNamesAreNeverWritten) {
         {.name = "QB6_Zeugnisse.x/../../nachbar.txt", .data = "x"},
         {.name = "QB6_Schueler.dat\\..\\..\\ausserhalb.dat", .data = "x"},
         {.name = "QB6_Schueler.d/./", .data = ""},
+        {.name = "QB6_Zeugnisse." + std::string(300, 'x'), .data = "zu lang"},
         {.name = "QB6_Schueler.d/unter/QB6_Schueler.dat", .data = Table('s')},
         {.name = "QB6_Zeugnisse.dat", .data = Table('z')},
     });
@@ -139,28 +140,77 @@ TEST_F(UnpackTest, DamagedMembersDoNotCountAndLeaveNoFile) {
     }
 }
 
-TEST_F(UnpackTest, OversizedMemberIsRefusedWithoutPartialFile) {
-    settings_.max_member_size = 1024;
+TEST_F(UnpackTest, OversizedMembersAreRefusedWithoutPartialFile) {
+    settings_.max_member_size = 4096;
+    settings_.max_unpacked_size = 8000;
+    const ZipEntry small{.name = "QB6_Schueler.dat", .data = "klein"};
     struct Case {
         const char* label;
-        ZipEntry entry;
+        std::vector<ZipEntry> entries;
+        std::string message;
+        std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {"declared size", {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true}},
-        {"size understated",
-         {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true, .stored_size = 100}},
+        {"past the member limit",
+         {small, {.name = "QB6_Zeugnisse.dat", .data = Table('a') + Table('b'), .deflate = true}},
+         "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist größer als 4096 Bytes und wird "
+         "nicht entpackt.",
+         {"QB6_Schueler.dat"}},
+        {"past its declared size",
+         {small,
+          {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true, .stored_size = 100}},
+         "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist beschädigt: sie ist größer als die "
+         "100 Bytes, die ihr Verzeichniseintrag angibt.",
+         {"QB6_Schueler.dat"}},
+        {"all members past the total limit",
+         {small,
+          {.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true},
+          {.name = "QB6_Zeugnisse.blb", .data = Table('b'), .deflate = true},
+          {.name = "QB6_Zeugnisse.idx", .data = Table('c'), .deflate = true}},
+         "Die Tabellendateien der Zeugnisdatei sind zusammen größer als 8000 Bytes und werden "
+         "nicht entpackt.",
+         {"QB6_Schueler.dat", "QB6_Zeugnisse.blb", "QB6_Zeugnisse.dat"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         try {
-            Open({{.name = "QB6_Schueler.dat", .data = "klein"}, c.entry});
+            Open(c.entries);
             ADD_FAILURE() << "no error";
         } catch (const ArchiveError& e) {
-            EXPECT_STREQ(e.what(),
-                         "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist größer als 1024 "
-                         "Bytes und wird nicht entpackt.");
+            EXPECT_EQ(e.what(), c.message);
         }
-        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"QB6_Schueler.dat"});
+        EXPECT_EQ(WorkFiles(), c.kept);
+    }
+}
+
+TEST_F(UnpackTest, DirectoryThatLibzipWouldFollowIsRefusedBeforeUnpacking) {
+    const ZipEntry member{.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true};
+    struct Case {
+        const char* label;
+        std::vector<ZipEntry> entries;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"entries sharing one member's data",
+         {member,
+          {.name = "QB6_Zeugnisse.idx", .data_of = 0},
+          {.name = "QB6_Zeugnisse.blb", .data_of = 0}},
+         "Die Zeugnisdatei ist beschädigt: mehrere Einträge ihres Inhaltsverzeichnisses "
+         "verweisen auf dieselben Daten."},
+        {"size in a Zip64 field that is missing",
+         {{.name = "QB6_Zeugnisse.dat", .data = Table('a'), .stored_size = 0xffffffffu}},
+         "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist beschädigt: ihr "
+         "Verzeichniseintrag nennt keine gültige Größe."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            Open(c.entries);
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(WorkFiles().empty());
     }
 }
 

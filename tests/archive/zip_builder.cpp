@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "base/little_endian.h"
 
@@ -102,7 +103,26 @@ void Put32(std::string& out, uint32_t v) {
 
 std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& comment) {
     std::string out, directory;
+    // The directory entry fields from the version needed up to the sizes, and the local
+    // header offset, of each entry written so far.
+    std::vector<std::pair<std::string, uint32_t>> written;
     for (const auto& entry : entries) {
+        if (entry.data_of) {
+            const auto& [fields, offset] = written.at(*entry.data_of);
+            Put32(directory, 0x02014b50);
+            Put16(directory, 20);
+            directory += fields;
+            Put16(directory, static_cast<uint32_t>(entry.name.size()));
+            Put16(directory, 0);
+            Put16(directory, 0);
+            Put16(directory, 0);
+            Put16(directory, 0);
+            Put32(directory, 0);
+            Put32(directory, offset);
+            directory += entry.name;
+            written.emplace_back(fields, offset);
+            continue;
+        }
         uint32_t real_crc =
             static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
                                         static_cast<uInt>(entry.data.size())));
@@ -140,16 +160,19 @@ std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& co
             Put32(out, size);
         }
 
+        std::string fields;
+        Put16(fields, 20);
+        Put16(fields, flags);
+        Put16(fields, method);
+        Put16(fields, kDosTime);
+        Put16(fields, kDosDate);
+        Put32(fields, crc);
+        Put32(fields, static_cast<uint32_t>(payload.size()));
+        Put32(fields, size);
+        written.emplace_back(fields, offset);
         Put32(directory, 0x02014b50);
         Put16(directory, 20);
-        Put16(directory, 20);
-        Put16(directory, flags);
-        Put16(directory, method);
-        Put16(directory, kDosTime);
-        Put16(directory, kDosDate);
-        Put32(directory, crc);
-        Put32(directory, static_cast<uint32_t>(payload.size()));
-        Put32(directory, size);
+        directory += fields;
         Put16(directory, static_cast<uint32_t>(entry.name.size()));
         Put16(directory, 0);
         Put16(directory, 0);

@@ -20,6 +20,9 @@ struct ZipEntry {
     // When set, the encryption header is chosen so that this other password passes the
     // password check as well.
     std::string also_passing_password;
+    // When set, no member data is written for this entry: its directory entry points at the
+    // local header and data of the entry with this index, under its own name.
+    std::optional<size_t> data_of;
 };
 
 std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& comment);

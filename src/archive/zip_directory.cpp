@@ -1,0 +1,143 @@
+#include "archive/zip_directory.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archive/archive_error.h"
+#include "archive/member_selection.h"
+#include "base/little_endian.h"
+
+namespace qb6::archive {
+namespace {
+
+// APPNOTE 4.3: signatures, fixed record sizes and the field offsets used here.
+constexpr uint32_t kEndRecordSignature = 0x06054b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
+constexpr uint32_t kDirectoryEntrySignature = 0x02014b50;
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndRecordSize = 56;
+constexpr size_t kDirectoryEntrySize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint32_t kMissing32 = 0xffffffff;
+
+namespace end_record {
+constexpr size_t kDisk = 4;
+constexpr size_t kDirectoryDisk = 6;
+constexpr size_t kEntries = 10;
+constexpr size_t kDirectorySize = 12;
+constexpr size_t kDirectoryOffset = 16;
+}  // namespace end_record
+
+namespace entry {
+constexpr size_t kCompressedSize = 20;
+constexpr size_t kSize = 24;
+constexpr size_t kNameLength = 28;
+constexpr size_t kExtraLength = 30;
+constexpr size_t kCommentLength = 32;
+constexpr size_t kLocalHeaderOffset = 42;
+}  // namespace entry
+
+[[noreturn]] void DamagedDirectory() {
+    throw ArchiveError(
+        "Die Zeugnisdatei ist beschädigt: das ZIP-Inhaltsverzeichnis ist beschädigt.");
+}
+
+struct Extent {
+    uint64_t offset;
+    uint64_t end;  // at least the local header and the compressed data
+};
+
+// Takes the 64-bit values of the fields that hold 0xFFFFFFFF from the entry's Zip64 extra field,
+// in APPNOTE's order; false when it is missing or too short.
+bool ReadZip64Fields(const uint8_t* extra, size_t length, std::vector<uint64_t*> fields) {
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint16_t id = DecodeFixed16(extra + at);
+        const uint16_t size = DecodeFixed16(extra + at + 2);
+        if (at + 4 + size > length) return false;
+        if (id == kZip64ExtraId) {
+            if (size < 8 * fields.size()) return false;
+            for (size_t i = 0; i < fields.size(); ++i)
+                *fields[i] = DecodeFixed64(extra + at + 4 + 8 * i);
+            return true;
+        }
+        at += 4 + size;
+    }
+    return fields.empty();
+}
+
+}  // namespace
+
+void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& read) {
+    uint8_t end[kEndRecordSize];
+    if (!read(end_record_offset, sizeof end, end) || DecodeFixed32(end) != kEndRecordSignature)
+        DamagedDirectory();
+    if (DecodeFixed16(end + end_record::kDisk) != 0 ||
+        DecodeFixed16(end + end_record::kDirectoryDisk) != 0)
+        return;
+    uint64_t entries = DecodeFixed16(end + end_record::kEntries);
+    uint64_t directory_size = DecodeFixed32(end + end_record::kDirectorySize);
+    uint64_t directory_offset = DecodeFixed32(end + end_record::kDirectoryOffset);
+    uint8_t locator[kZip64LocatorSize];
+    if (end_record_offset >= kZip64LocatorSize &&
+        read(end_record_offset - kZip64LocatorSize, sizeof locator, locator) &&
+        DecodeFixed32(locator) == kZip64LocatorSignature) {
+        uint8_t zip64[kZip64EndRecordSize];
+        if (!read(DecodeFixed64(locator + 8), sizeof zip64, zip64) ||
+            DecodeFixed32(zip64) != kZip64EndRecordSignature)
+            DamagedDirectory();
+        entries = DecodeFixed64(zip64 + 32);
+        directory_size = DecodeFixed64(zip64 + 40);
+        directory_offset = DecodeFixed64(zip64 + 48);
+    }
+    // The directory lies before the end record; its size bounds what is read.
+    if (directory_offset > end_record_offset ||
+        directory_size > end_record_offset - directory_offset ||
+        entries > directory_size / kDirectoryEntrySize)
+        DamagedDirectory();
+    std::vector<uint8_t> directory(directory_size);
+    if (!read(directory_offset, directory.size(), directory.data())) DamagedDirectory();
+
+    std::vector<Extent> extents;
+    extents.reserve(entries);
+    size_t at = 0;
+    for (uint64_t n = 0; n < entries; ++n) {
+        if (directory.size() - at < kDirectoryEntrySize) DamagedDirectory();
+        const uint8_t* e = directory.data() + at;
+        if (DecodeFixed32(e) != kDirectoryEntrySignature) DamagedDirectory();
+        const size_t name_length = DecodeFixed16(e + entry::kNameLength);
+        const size_t extra_length = DecodeFixed16(e + entry::kExtraLength);
+        const size_t comment_length = DecodeFixed16(e + entry::kCommentLength);
+        const size_t record = kDirectoryEntrySize + name_length + extra_length + comment_length;
+        if (directory.size() - at < record) DamagedDirectory();
+        const std::string name(reinterpret_cast<const char*>(e) + kDirectoryEntrySize, name_length);
+
+        uint64_t size = DecodeFixed32(e + entry::kSize);
+        uint64_t compressed = DecodeFixed32(e + entry::kCompressedSize);
+        uint64_t offset = DecodeFixed32(e + entry::kLocalHeaderOffset);
+        std::vector<uint64_t*> zip64_fields;
+        for (uint64_t* field : {&size, &compressed, &offset})
+            if (*field == kMissing32) zip64_fields.push_back(field);
+        if (!ReadZip64Fields(e + kDirectoryEntrySize + name_length, extra_length, zip64_fields))
+            throw ArchiveError("Die Datei " + PrintableName(name) +
+                               " in der Zeugnisdatei ist beschädigt: ihr Verzeichniseintrag "
+                               "nennt keine gültige Größe.");
+        if (offset > directory_offset || compressed > directory_offset) DamagedDirectory();
+        extents.push_back({offset, offset + kLocalHeaderSize + compressed});
+        at += record;
+    }
+
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < extents.size(); ++i) {
+        if (extents[i].offset < extents[i - 1].end)
+            throw ArchiveError(
+                "Die Zeugnisdatei ist beschädigt: mehrere Einträge ihres Inhaltsverzeichnisses "
+                "verweisen auf dieselben Daten.");
+    }
+}
+
+}  // namespace qb6::archive
