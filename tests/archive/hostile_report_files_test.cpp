@@ -26,9 +26,11 @@ using qb6::testing::Scratch;
 
 constexpr char kPassword[] = "K7p_WD";
 
-// The table files of a small class, the first report's document replaced by `document`, as
-// encrypted and deflated ZIP entries.
-std::vector<ZipEntry> ClassMembers(const Scratch& scratch, const std::string* document = nullptr) {
+// The table files of a small class as encrypted and deflated ZIP entries: the first report's
+// document replaced by `document` when given, the report table damaged by `damage`.
+std::vector<ZipEntry> ClassMembers(
+    const Scratch& scratch, const std::string* document = nullptr,
+    const std::function<void(tablewriter::WrittenTable&)>& damage = {}) {
     samplegen::ReportFileTables tables = samplegen::TablesOf(samplegen::LargeClass(2));
     if (document) {
         for (auto& [name, value] : tables.reports.at(0).named)
@@ -37,8 +39,10 @@ std::vector<ZipEntry> ClassMembers(const Scratch& scratch, const std::string* do
     const std::string folder = scratch.Path("tabellen");
     fs::remove_all(folder);
     fs::create_directories(folder);
-    tablewriter::WriteTable(folder, "QB6_Schueler", tables.pupil_spec, tables.pupils);
-    tablewriter::WriteTable(folder, "QB6_Zeugnisse", tables.report_spec, tables.reports);
+    tablewriter::BuildTable(tables.pupil_spec, tables.pupils).WriteTo(folder, "QB6_Schueler");
+    tablewriter::WrittenTable reports = tablewriter::BuildTable(tables.report_spec, tables.reports);
+    if (damage) damage(reports);
+    reports.WriteTo(folder, "QB6_Zeugnisse");
     std::vector<ZipEntry> members;
     for (const auto& file : fs::directory_iterator(folder)) {
         std::ifstream in(file.path(), std::ios::binary);
@@ -105,6 +109,18 @@ const std::vector<HostileCase>& HostileCases() {
          "info", 1,
          "qb6: Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist beschädigt: ihr "
          "Verzeichniseintrag nennt keine gültige Größe.",
+         64},
+        {"report table with a field at the wrong offset",
+         [](const Scratch& s) {
+             const auto damage = [](tablewriter::WrittenTable& t) {
+                 t.PatchU16(tablewriter::TableFile::Data,
+                            t.FieldDefinitionOffset(2) + tablewriter::fielddef::kOffset, 99);
+             };
+             return BuildZip(ClassMembers(s, nullptr, damage), "QB6_Zeugnisse");
+         },
+         "info", 1,
+         "qb6: DBISAM Engine Error # 8961 Header information corrupt in the table "
+         "'QB6_Zeugnisse'\nqb6: Grund: Feld 2: Offset 99, erwartet 30\n",
          64},
         {"unneeded member with a 300-character name",
          [](const Scratch& s) {
