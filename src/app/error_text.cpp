@@ -50,7 +50,9 @@ QString ErrorSentence(const std::exception& error) {
 }
 
 QString UserErrorText(const std::exception& error) {
-    const QString own = QString::fromStdString(error.what());
+    QString own = QString::fromStdString(error.what());
+    const std::string reason = tables::ReasonOf(error);
+    if (!reason.empty()) own += QStringLiteral("\nGrund: ") + QString::fromStdString(reason);
     const QString sentence = ErrorSentence(error);
     return sentence.isEmpty() ? own : sentence + QStringLiteral("\n\n") + own;
 }

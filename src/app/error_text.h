@@ -12,7 +12,7 @@ namespace qb6::app {
 QString ErrorSentence(const std::exception& error);
 
 // The sentence, an empty line and the error's own text (for texts already German, the text
-// alone).
+// alone), followed by the reason of a refused table ("Grund: …") when the engine gives one.
 QString UserErrorText(const std::exception& error);
 
 // Said when the user cancelled the password prompt (`after_wrong`: after a wrong password).

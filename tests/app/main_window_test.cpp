@@ -22,12 +22,14 @@
 #include <filesystem>
 
 #include "app/elided_label.h"
+#include "app/error_text.h"
 #include "app/kv_prog.h"
 #include "app/page_view.h"
 #include "app_test_support.h"
 #include "arrow_scenarios.h"
 #include "document/queries.h"
 #include "scratch.h"
+#include "tables/engine_error.h"
 
 namespace qb6::app {
 namespace {
@@ -433,6 +435,18 @@ TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartStateWithAGermanSente
         EXPECT_FALSE(window_->Session().IsOpen());
         ExpectStartState();
     }
+}
+
+// A refused table names the check that failed under the engine's own words.
+TEST(UserErrorText, NamesTheReasonOfARefusedTableUnderTheEngineText) {
+    const QString text = qb6::app::UserErrorText(
+        qb6::tables::CorruptHeaderError("QB6_Schueler", "Feld 3: Offset 60, erwartet 41"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Die Zeugnisdatei ist beschädigt")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("# 8961 Header information corrupt in the table "
+                                     "'QB6_Schueler'\nGrund: Feld 3: Offset 60, erwartet 41")))
+        << text.toStdString();
 }
 
 TEST_F(MainWindowTest, AFileDroppedOnTheWindowIsOpened) {
