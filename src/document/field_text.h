@@ -15,14 +15,15 @@ struct InlinePosition {
     size_t index;      // index into that paragraph's inlines
 };
 
-// The part's paragraphs in text order.
+// The part's paragraphs in text order, those of text boxes and frames after their anchor.
 template <typename PartT>
 auto ParagraphsOf(PartT& part) {
     using ParagraphT = std::conditional_t<std::is_const_v<PartT>, const Paragraph, Paragraph>;
     std::vector<ParagraphT*> paragraphs;
-    ForEachParagraph(part.blocks, [&](auto&, size_t, ParagraphT& paragraph) {
-        paragraphs.push_back(&paragraph);
-    });
+    ForEachParagraph(
+        part.blocks,
+        [&](auto&, size_t, ParagraphT& paragraph) { paragraphs.push_back(&paragraph); },
+        FloatTexts::kVisited);
     return paragraphs;
 }
 

@@ -44,9 +44,12 @@ struct Location {
 
 std::vector<Location> LocationsOf(Part& part) {
     std::vector<Location> locations;
-    ForEachParagraph(part.blocks, [&](std::vector<Block>& container, size_t index, Paragraph&) {
-        locations.push_back({&container, index});
-    });
+    ForEachParagraph(
+        part.blocks,
+        [&](std::vector<Block>& container, size_t index, Paragraph&) {
+            locations.push_back({&container, index});
+        },
+        FloatTexts::kVisited);
     return locations;
 }
 
@@ -103,8 +106,13 @@ bool ReplaceFieldText(Part& part, const std::vector<Paragraph*>& paragraphs, Inl
         return false;
     }
 
+    // The paragraphs replaced keep the floating objects anchored to them.
     std::vector<Block> replacement;
     Paragraph head{first.format, std::move(first.inlines)};
+    head.floats = std::move(first.floats);
+    if (&last != &first)
+        head.floats.insert(head.floats.end(), std::make_move_iterator(last.floats.begin()),
+                           std::make_move_iterator(last.floats.end()));
     for (size_t l = 0; l < lines.size(); ++l) {
         Paragraph paragraph = l == 0 ? std::move(head) : Paragraph{first.format, {}};
         for (Inline& item : lines[l])

@@ -251,6 +251,56 @@ struct Inline {
     std::shared_ptr<const Blocks> note;      // kFootnote: the footnote's text
 };
 
+// Space between a box's edges and its text. In a cell, unset sides fall back to the row's,
+// then to the row's gap (left and right) or 0 (top and bottom); in a text box to 0.
+struct Padding {
+    std::optional<Twips> left;
+    std::optional<Twips> top;
+    std::optional<Twips> right;
+    std::optional<Twips> bottom;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Floating objects: pictures, text boxes and frames placed on the page apart from the text flow,
+// each anchored to the paragraph it was written in.
+
+// What an offset of a floating object counts from. Horizontally: the paper's left edge, the
+// left margin or the left edge of the anchor's column; vertically: the paper's top edge, the
+// top margin or the top of the anchor paragraph.
+enum class FloatReference : uint8_t { kPage, kMargin, kColumn, kParagraph };
+
+// Where the object stands within its reference: at its offset, or aligned to the reference's
+// start (left, top), centre or end (right, bottom).
+enum class FloatAlignment : uint8_t { kOffset, kStart, kCenter, kEnd };
+
+enum class FloatWrap : uint8_t {
+    kAround,     // lines beside the object get shorter
+    kTopBottom,  // no text beside the object: the text goes on below it
+    kNone,       // the text runs behind or in front of it (see behind_text)
+};
+
+struct FloatingObject {
+    FloatReference horizontal = FloatReference::kColumn;
+    FloatReference vertical = FloatReference::kParagraph;
+    FloatAlignment align_x = FloatAlignment::kOffset;
+    FloatAlignment align_y = FloatAlignment::kOffset;
+    Twips x = 0;                   // offset of the left edge from the reference
+    Twips y = 0;                   // offset of the top edge
+    Twips width = 0;               // 0: as wide as the anchor's column
+    Twips height = 0;              // 0: as high as its text
+    bool height_at_least = false;  // a text that needs more room makes it higher
+    FloatWrap wrap = FloatWrap::kAround;
+    Twips wrap_distance_x = 0;  // room kept free left and right of the object
+    Twips wrap_distance_y = 0;  // above and below
+    bool behind_text = false;
+    int32_t z_order = 0;                     // higher: drawn later, on top
+    std::optional<Color> fill;               // none: transparent
+    Border outline;                          // kNone: no outline
+    Padding inset;                           // text box: room between the edges and the text
+    std::shared_ptr<const Picture> picture;  // the picture that fills the object, if any
+    Blocks text;                             // a text box's or frame's text; empty: none
+};
+
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
@@ -262,6 +312,8 @@ struct Paragraph {
     // The paragraph ends its section (body only): the next paragraph starts the next entry of
     // Document::sections.
     bool ends_section = false;
+    // Floating objects anchored here, in document order.
+    std::vector<FloatingObject> floats{};
 };
 
 enum class CellVerticalAlignment : uint8_t { kTop, kCenter, kBottom };
@@ -270,15 +322,6 @@ enum class CellMerge : uint8_t {
     kNone,
     kFirst,     // first cell of a merged range
     kContinue,  // merged into the cell before it (left, or above for a vertical merge)
-};
-
-// Space between a cell's edges and its text; unset sides fall back to the row's, then to the
-// row's gap (left and right) or 0 (top and bottom).
-struct Padding {
-    std::optional<Twips> left;
-    std::optional<Twips> top;
-    std::optional<Twips> right;
-    std::optional<Twips> bottom;
 };
 
 struct CellFormat {
@@ -394,8 +437,8 @@ struct Document {
     // Headers and footers belong to the section of their Part::section; a section without its
     // own takes those of the section before.
     std::vector<Section> sections;
-    Twips default_tab = 720;        // distance of the default tab stops
-    bool auto_hyphenation = false;  // the document asks for automatic hyphenation
+    Twips default_tab = 720;          // distance of the default tab stops
+    bool auto_hyphenation = false;    // the document asks for automatic hyphenation
     CharFormat default_format;        // font of runs with an empty font name, and the default size
     std::vector<Part> parts;          // storage order; exactly one body in a read document
     std::vector<Variable> variables;  // storage order; names unique without regard to case

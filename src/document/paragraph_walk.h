@@ -12,11 +12,15 @@
 
 namespace qb6::doc {
 
+// Whether the text of the floating objects anchored to a paragraph (text boxes, frames) is
+// visited, right after that paragraph.
+enum class FloatTexts : bool { kSkipped, kVisited };
+
 // fn(container, index, paragraph) for every paragraph; `container` is the block list that
 // holds it at `index`. Works on const and mutable block lists; fn must not add or remove
 // blocks.
 template <typename Blocks, typename Fn>
-void ForEachParagraph(Blocks& blocks, Fn&& fn) {
+void ForEachParagraph(Blocks& blocks, Fn&& fn, FloatTexts floats = FloatTexts::kSkipped) {
     using BlockT = std::conditional_t<std::is_const_v<Blocks>, const Block, Block>;
     using ParagraphT = std::conditional_t<std::is_const_v<Blocks>, const Paragraph, Paragraph>;
     using TableT = std::conditional_t<std::is_const_v<Blocks>, const Table, Table>;
@@ -31,6 +35,10 @@ void ForEachParagraph(Blocks& blocks, Fn&& fn) {
         BlockT& block = (*list)[index];
         if (ParagraphT* paragraph = std::get_if<Paragraph>(&block.content)) {
             fn(*list, index, *paragraph);
+            if (floats == FloatTexts::kVisited)
+                for (auto object = paragraph->floats.rbegin(); object != paragraph->floats.rend();
+                     ++object)
+                    if (!object->text.empty()) stack.emplace_back(&object->text, 0);
             continue;
         }
         TableT& table = std::get<Table>(block.content);

@@ -61,6 +61,22 @@ void PartBuilder::AddCell(std::vector<Cell>& cells, std::vector<Block> blocks) {
     cell.blocks = std::move(blocks);
 }
 
+bool PartBuilder::AddFloat(FloatingObject object) {
+    if (floats_.size() >= kMaxFloats) return false;
+    floats_.push_back(std::move(object));
+    return true;
+}
+
+std::optional<Paragraph> PartBuilder::TakeLastParagraph() {
+    if (!tables_.empty() || !inlines_.empty() || !floats_.empty() || part_.blocks.empty())
+        return std::nullopt;
+    auto* last = std::get_if<Paragraph>(&part_.blocks.back().content);
+    if (last == nullptr || last->ends_section) return std::nullopt;
+    Paragraph paragraph = std::move(*last);
+    part_.blocks.pop_back();
+    return paragraph;
+}
+
 std::vector<Block>& PartBuilder::Container(size_t level) {
     return level == 0 ? part_.blocks : tables_[level - 1].blocks;
 }
@@ -120,7 +136,9 @@ void PartBuilder::EndParagraph(int level, ParagraphFormat format, CharFormat mar
     CloseTablesAbove(depth);
     OpenTablesTo(depth);
     Paragraph paragraph{std::move(format), std::move(inlines_), std::move(mark)};
+    paragraph.floats = std::move(floats_);
     inlines_.clear();
+    floats_.clear();
     ++paragraphs_;
     Container(depth).push_back(Block{std::move(paragraph)});
 }
@@ -160,7 +178,8 @@ void PartBuilder::EndRow(int level, const RowFormat& row, std::span<const CellFo
 }
 
 Part PartBuilder::Finish(int level, ParagraphFormat format, CharFormat mark) {
-    if (!inlines_.empty()) EndParagraph(level, std::move(format), std::move(mark));
+    if (!inlines_.empty() || !floats_.empty())
+        EndParagraph(level, std::move(format), std::move(mark));
     CloseTablesAbove(0);
     if (part_.blocks.empty()) part_.blocks.push_back(Block{Paragraph{}});
     return std::move(part_);

@@ -4,6 +4,7 @@
 // table inside a table's cell, ...). A paragraph end gives the paragraph's format and the
 // character format of its mark.
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ namespace qb6::doc {
 
 // Deeper table nesting is read as this level.
 inline constexpr int kMaxTableDepth = 64;
+// Floating objects anchored to one paragraph; more are dropped.
+inline constexpr size_t kMaxFloats = 64;
 
 // Every paragraph, cell, inline, character and picture is counted in the budget that the
 // builders of one document share; past a limit DocumentError ends the reading.
@@ -28,6 +31,11 @@ class PartBuilder {
     void AddText(std::string_view utf8, const CharFormat& format);
     void AddInline(Inline item);
     bool HasInlines() const { return !inlines_.empty(); }
+    // Anchors a floating object to the open paragraph; false when it holds kMaxFloats already.
+    bool AddFloat(FloatingObject object);
+    // Takes back the paragraph that ended last, when it stands outside tables and nothing was
+    // added since.
+    std::optional<Paragraph> TakeLastParagraph();
 
     // A place in the open paragraph's inlines, for taking back what was added after it.
     struct Position {
@@ -53,8 +61,8 @@ class PartBuilder {
     // ends a section already). Open tables end.
     void EndSection(int level, ParagraphFormat format, CharFormat mark);
 
-    // Ends the open paragraph when it holds inlines, closes open tables, and hands the part
-    // out (with one empty paragraph when it has no blocks at all).
+    // Ends the open paragraph when it holds inlines or floating objects, closes open tables,
+    // and hands the part out (with one empty paragraph when it has no blocks at all).
     Part Finish(int level, ParagraphFormat format, CharFormat mark);
 
   private:
@@ -73,6 +81,7 @@ class PartBuilder {
     Part part_;
     SizeBudget* budget_;
     std::vector<Inline> inlines_;
+    std::vector<FloatingObject> floats_;  // of the open paragraph
     std::vector<OpenTable> tables_;
     size_t paragraphs_ = 0;  // ended so far
 };

@@ -51,11 +51,14 @@ std::string VariableText(const Document& document, std::string_view name) {
 std::vector<std::string> MergeFieldNames(const Document& document) {
     std::vector<std::string> names;
     for (auto part = document.parts.rbegin(); part != document.parts.rend(); ++part) {
-        ForEachParagraph(part->blocks, [&](const auto&, size_t, const Paragraph& paragraph) {
-            for (const Inline& item : paragraph.inlines)
-                if (item.kind == InlineKind::kFieldStart && !item.field.name.empty())
-                    names.push_back(item.field.name);
-        });
+        ForEachParagraph(
+            part->blocks,
+            [&](const auto&, size_t, const Paragraph& paragraph) {
+                for (const Inline& item : paragraph.inlines)
+                    if (item.kind == InlineKind::kFieldStart && !item.field.name.empty())
+                        names.push_back(item.field.name);
+            },
+            FloatTexts::kVisited);
     }
     return names;
 }
@@ -104,19 +107,22 @@ std::string MergeFieldText(const Document& document, std::string_view name) {
 std::string PartText(const Part& part) {
     std::string out;
     int32_t notes = 0;
-    ForEachParagraph(part.blocks, [&](const auto&, size_t, const Paragraph& paragraph) {
-        if (!paragraph.format.list_text.empty()) {
-            out += paragraph.format.list_text;
-            out += '\t';
-        }
-        for (const Inline& item : paragraph.inlines) {
-            if (item.kind == InlineKind::kFootnote)
-                out += item.text.empty() ? std::to_string(++notes) : item.text;
-            else
-                AppendFieldCharacters(out, item);
-        }
-        out += '\n';
-    });
+    ForEachParagraph(
+        part.blocks,
+        [&](const auto&, size_t, const Paragraph& paragraph) {
+            if (!paragraph.format.list_text.empty()) {
+                out += paragraph.format.list_text;
+                out += '\t';
+            }
+            for (const Inline& item : paragraph.inlines) {
+                if (item.kind == InlineKind::kFootnote)
+                    out += item.text.empty() ? std::to_string(++notes) : item.text;
+                else
+                    AppendFieldCharacters(out, item);
+            }
+            out += '\n';
+        },
+        FloatTexts::kVisited);
     return out;
 }
 

@@ -6,7 +6,7 @@
 
 namespace qb6::doc {
 
-enum class Kw : uint8_t {
+enum class Kw : uint16_t {
     kUnknown,
     // destinations
     kRtf,
@@ -130,6 +130,19 @@ enum class Kw : uint8_t {
     kContextualSpace,
     kSpaceBeforeAuto,
     kSpaceAfterAuto,
+    // positioned paragraphs (frames)
+    kFrameWidth,
+    kFrameHeight,
+    kFrameX,
+    kFrameY,
+    kFrameXAlign,  // value: FloatAlignment
+    kFrameYAlign,
+    kFrameHorizontalReference,  // value: FloatReference
+    kFrameVerticalReference,
+    kFrameDistance,
+    kFrameDistanceX,
+    kFrameDistanceY,
+    kFrameWrap,  // value: FloatWrap
     // border targets and border attributes
     kBorderTop,
     kBorderLeft,
@@ -254,6 +267,25 @@ enum class Kw : uint8_t {
     kCropRight,
     kCropTop,
     kCropBottom,
+    // shapes
+    kShape,
+    kShapeInstructions,
+    kShapeProperty,
+    kShapePropertyName,
+    kShapePropertyValue,
+    kShapeText,
+    kShapeResult,
+    kShapePicture,
+    kNonShapePicture,
+    kShapeLeft,
+    kShapeTop,
+    kShapeRight,
+    kShapeBottom,
+    kShapeZ,
+    kShapeHorizontalReference,  // value: FloatReference, -1: ignore
+    kShapeVerticalReference,
+    kShapeWrap,
+    kShapeBehindText,
 };
 
 struct KeywordInfo {

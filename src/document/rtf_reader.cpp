@@ -18,7 +18,7 @@ Document RtfReader::Read() {
     page_.margin_left = page_.margin_right = page_.margin_top = page_.margin_bottom = kRtfMargin;
     stack_.emplace_back();
     row_defs_.emplace_back();
-    sinks_.push_back(Sink{PartBuilder(Part{}, budget_), {}, 0, {}, {}, false, {}, {}});
+    sinks_.push_back(Sink{PartBuilder(Part{}, budget_), {}, 0, {}, {}, false, {}, {}, {}, {}});
 
     if (lexer_.Next() != RtfToken::kGroupStart || lexer_.Next() != RtfToken::kControlWord ||
         lexer_.word() != "rtf")
@@ -87,6 +87,7 @@ Document RtfReader::Read() {
     document.default_format = MakeCharFormat(defaults);
     document.default_tab = default_tab_;
     document.auto_hyphenation = auto_hyphenation_;
+    FlushFrame(sinks_[0]);
     ParagraphFormat last_format = MakeParagraphFormat(*body_end_);
     document.parts.push_back(sinks_[0].builder.Finish(
         TableLevel(body_end_->para), std::move(last_format), MakeCharFormat(body_end_->chr)));
@@ -141,6 +142,7 @@ void RtfReader::PopGroup() {
     while (!fields_.empty() && fields_.back().depth > stack_.size())
         CloseField();
     if (popped.sink != state().sink) FinishSink(popped.sink, popped);
+    if (shape_ && stack_.size() < shape_->depth) FinishShape();
     if (stack_.size() == 1) body_end_ = popped;
     if (popped.dest == Dest::kText && state().dest == Dest::kText && popped.sink == state().sink)
         closed_group_ = {popped.sink, popped.start, sink().builder.Here()};
@@ -186,6 +188,9 @@ void RtfReader::EndDestination(const GroupState& popped) {
         case Dest::kDefChp:
             plain_defaults_ = popped.chr;
             format_valid_ = false;
+            break;
+        case Dest::kShapePropertyValue:
+            ApplyShapeProperty();
             break;
         default:
             break;
@@ -333,7 +338,8 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
             if (!fields_.empty()) StartFieldResult();
             break;
         case Kw::kPict:
-            if (s.dest != Dest::kText) {
+            if (s.dest != Dest::kText &&
+                !(s.dest == Dest::kShapePropertyValue && shape_property_name_ == "pib")) {
                 SkipGroup();
                 return;
             }
@@ -342,6 +348,75 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
             nibble_ = -1;
             break;
         case Kw::kPassThrough:
+            break;
+        case Kw::kShape:
+            if (s.dest != Dest::kText || shape_) {
+                SkipGroup();
+                return;
+            }
+            StartShape();
+            break;
+        case Kw::kShapeInstructions:
+            if (!shape_ || shape_->depth + 1 != stack_.size()) {
+                SkipGroup();
+                return;
+            }
+            s.dest = Dest::kShapeInstructions;
+            break;
+        case Kw::kShapeProperty:
+            if (s.dest != Dest::kShapeInstructions) {
+                SkipGroup();
+                return;
+            }
+            shape_property_name_.clear();
+            shape_property_value_.clear();
+            break;
+        case Kw::kShapePropertyName:
+        case Kw::kShapePropertyValue:
+            if (s.dest != Dest::kShapeInstructions) {
+                SkipGroup();
+                return;
+            }
+            if (info.kw == Kw::kShapePropertyName) {
+                s.dest = Dest::kShapePropertyName;
+                shape_property_name_.clear();
+            } else {
+                s.dest = Dest::kShapePropertyValue;
+                shape_property_value_.clear();
+            }
+            break;
+        case Kw::kShapeText:
+            if (s.dest != Dest::kShapeInstructions || shape_->text_sink >= 0) {
+                SkipGroup();
+                return;
+            }
+            StartShapeText();
+            break;
+        case Kw::kShapeResult:
+            // What a reader that does not know shapes shows instead; not needed when the shape
+            // itself can be drawn.
+            if (shape_ && shape_->depth + 1 == stack_.size()) {
+                if (ShapeUnderstood()) {
+                    SkipGroup();
+                    return;
+                }
+                s.dest = Dest::kText;
+            }
+            break;
+        case Kw::kShapePicture:
+            if (s.dest != Dest::kText) {
+                SkipGroup();
+                return;
+            }
+            s.shape_picture = true;
+            shape_picture_shown_ = false;
+            break;
+        case Kw::kNonShapePicture:
+            if (s.dest != Dest::kText || shape_picture_shown_) {
+                shape_picture_shown_ = false;
+                SkipGroup();
+                return;
+            }
             break;
         case Kw::kHeader:
         case Kw::kHeaderLeft:
@@ -501,6 +576,14 @@ void RtfReader::Emit(std::string_view utf8) {
         case Dest::kListText:
             sink().list_text += utf8;
             break;
+        case Dest::kShapePropertyName:
+            if (shape_property_name_.size() + utf8.size() <= kMaxShapePropertyText)
+                shape_property_name_ += utf8;
+            break;
+        case Dest::kShapePropertyValue:
+            if (shape_property_value_.size() + utf8.size() <= kMaxShapePropertyText)
+                shape_property_value_ += utf8;
+            break;
         default:
             break;
     }
@@ -614,9 +697,43 @@ ParagraphFormat RtfReader::MakeParagraphFormat(const GroupState& group, bool end
     return f;
 }
 
+// A positioned paragraph is taken out of the flow into the frame it belongs to; the frame is
+// anchored to the next paragraph outside it.
 void RtfReader::EndParagraph() {
-    sink().builder.EndParagraph(TableLevel(state().para), MakeParagraphFormat(state()),
-                                CurrentFormat());
+    Sink& s = sink();
+    const ParaProps& para = state().para;
+    const bool framed = para.frame.framed && TableLevel(para) == 0;
+    if (!s.frame_text.empty() && !(framed && para.frame == s.frame)) FlushFrame(s);
+    s.builder.EndParagraph(TableLevel(para), MakeParagraphFormat(state()), CurrentFormat());
+    if (!framed) return;
+    std::optional<Paragraph> paragraph = s.builder.TakeLastParagraph();
+    if (!paragraph) return;
+    for (auto& object : paragraph->floats)
+        s.builder.AddFloat(std::move(object));
+    paragraph->floats.clear();
+    s.frame = para.frame;
+    s.frame_text.push_back(Block{std::move(*paragraph)});
+}
+
+void RtfReader::FlushFrame(Sink& target) {
+    if (target.frame_text.empty()) return;
+    const FrameProps& frame = target.frame;
+    FloatingObject object;
+    object.horizontal = frame.horizontal;
+    object.vertical = frame.vertical;
+    object.align_x = frame.align_x;
+    object.align_y = frame.align_y;
+    object.x = frame.x;
+    object.y = frame.y;
+    object.width = std::max(0, frame.width);
+    object.height = frame.height == INT32_MIN ? INT32_MAX : std::abs(frame.height);
+    object.height_at_least = frame.height > 0;
+    object.wrap = frame.wrap;
+    object.wrap_distance_x = std::max(0, frame.distance_x);
+    object.wrap_distance_y = std::max(0, frame.distance_y);
+    object.text = std::move(target.frame_text);
+    target.frame_text.clear();
+    target.builder.AddFloat(std::move(object));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -843,7 +960,18 @@ void RtfReader::PictureText(std::string_view raw) {
 }
 
 void RtfReader::FinishPicture(const GroupState& popped) {
-    if (state().dest != Dest::kText || picture_.bytes.empty()) return;
+    if (picture_.bytes.empty()) return;
+    const bool known = picture_.format != PictureFormat::kUnknown;
+    if (state().dest == Dest::kShapePropertyValue && shape_) {
+        if (known) shape_->picture = std::make_shared<const Picture>(std::move(picture_));
+        picture_ = Picture{};
+        return;
+    }
+    if (state().dest != Dest::kText) return;
+    if (popped.shape_picture) {
+        if (!known) return;  // the \nonshppict alternative that follows stands in for it
+        shape_picture_shown_ = true;
+    }
     Inline item;
     item.kind = InlineKind::kPicture;
     item.format = MakeCharFormat(popped.chr);
@@ -857,8 +985,8 @@ void RtfReader::FinishPicture(const GroupState& popped) {
 // Headers and footers
 
 void RtfReader::StartSink(std::string_view word) {
-    sinks_.push_back(
-        Sink{PartBuilder(Part{}, budget_), std::string(word), section_, {}, {}, false, {}, {}});
+    sinks_.push_back(Sink{
+        PartBuilder(Part{}, budget_), std::string(word), section_, {}, {}, false, {}, {}, {}, {}});
     int32_t index = static_cast<int32_t>(sinks_.size() - 1);
     header_sinks_.push_back(index);
     state().sink = index;
@@ -909,7 +1037,7 @@ void RtfReader::StartFootnote() {
     closed_group_ = {};
 
     sinks_.push_back(
-        Sink{PartBuilder(Part{}, budget_), "footnote", section_, {}, {}, false, {}, {}});
+        Sink{PartBuilder(Part{}, budget_), "footnote", section_, {}, {}, false, {}, {}, {}, {}});
     sinks_.back().reference = std::move(reference);
     GroupState& s = state();
     s.sink = static_cast<int32_t>(sinks_.size() - 1);
@@ -921,9 +1049,12 @@ void RtfReader::StartFootnote() {
 void RtfReader::FinishSink(int32_t index, const GroupState& at_end) {
     Sink& s = sinks_[static_cast<size_t>(index)];
     if (s.finished || index == 0) return;
+    FlushFrame(s);
     s.part = s.builder.Finish(TableLevel(at_end.para), MakeParagraphFormat(at_end),
                               MakeCharFormat(at_end.chr));
     s.finished = true;
+    if (s.word == "shptxt" && shape_ && shape_->text_sink == index)
+        shape_->text = std::move(s.part.blocks);
     if (s.word != "footnote") return;
     Inline reference = std::move(s.reference);
     reference.note = std::make_shared<const Blocks>(std::move(s.part.blocks));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ enum class Dest : uint8_t {
     kPict,
     kDefChp,
     kPanose,
+    kShapeInstructions,  // a shape's position words and properties; no text
+    kShapePropertyName,
+    kShapePropertyValue,
 };
 
 // Limits against crafted input; real documents stay far below them.
@@ -49,8 +53,9 @@ constexpr int kMaxStyleChain = 8;
 constexpr int32_t kMaxFontSize = 3276;
 constexpr int32_t kMaxUnicodeSkip = 255;
 constexpr int kNoColor = -1;
-constexpr size_t kMaxFootnoteMark = 16;  // bytes of a footnote's own mark
-constexpr size_t kPanoseDigits = 20;     // ten bytes in hexadecimal
+constexpr size_t kMaxFootnoteMark = 16;        // bytes of a footnote's own mark
+constexpr size_t kPanoseDigits = 20;           // ten bytes in hexadecimal
+constexpr size_t kMaxShapePropertyText = 256;  // bytes of a shape property's name or value
 
 // The page of a document that states no page setup: US Letter with margins of one inch, as
 // word processors lay such documents out.
@@ -75,6 +80,23 @@ struct CharProps {
     int32_t background = kNoColor;
     Twips letter_spacing = 0;
     bool operator==(const CharProps&) const = default;
+};
+
+// A positioned paragraph (a frame): neighbouring paragraphs with the same properties share one.
+struct FrameProps {
+    bool framed = false;  // a size or a position was given
+    Twips width = 0;
+    Twips height = 0;  // > 0: at least, < 0: exactly, 0: as high as the text
+    Twips x = 0;
+    Twips y = 0;
+    FloatAlignment align_x = FloatAlignment::kOffset;
+    FloatAlignment align_y = FloatAlignment::kOffset;
+    FloatReference horizontal = FloatReference::kColumn;
+    FloatReference vertical = FloatReference::kMargin;
+    Twips distance_x = 0;
+    Twips distance_y = 0;
+    FloatWrap wrap = FloatWrap::kAround;
+    bool operator==(const FrameProps&) const = default;
 };
 
 struct ParaProps {
@@ -102,6 +124,7 @@ struct ParaProps {
     int32_t style = 0;
     bool in_table = false;
     int32_t nest_level = 0;
+    FrameProps frame;
 };
 
 struct GroupState {
@@ -113,6 +136,7 @@ struct GroupState {
     CharProps chr;
     ParaProps para;
     PartBuilder::Position start;  // where the group's text began in its sink
+    bool shape_picture = false;   // within \shppict: only pictures of a known format count
 };
 
 struct FontEntry {
@@ -196,6 +220,22 @@ struct OpenField {
     int32_t pairing = 0;
 };
 
+// A shape being read: its position words and the properties that matter for drawing it.
+struct OpenShape {
+    size_t depth = 0;  // groups open with the \shp group
+    int32_t sink = 0;  // the part it is anchored in
+    int32_t text_sink = -1;
+    Twips left = 0, top = 0, right = 0, bottom = 0;
+    int32_t z_order = 0;
+    std::optional<FloatReference> horizontal;  // from \shpbx..., \shpby...
+    std::optional<FloatReference> vertical;
+    std::unordered_map<std::string, int32_t> numbers;  // numeric properties by name
+    std::shared_ptr<const Picture> picture;
+    Blocks text;
+    std::optional<int32_t> wrap;
+    bool behind = false;
+};
+
 struct Sink {
     PartBuilder builder;
     std::string word;  // header, headerl, ... for headers and footers; footnote
@@ -205,6 +245,9 @@ struct Sink {
     bool finished = false;
     Part part;         // once finished
     Inline reference;  // a footnote's mark in the body, its note set once finished
+    // Positioned paragraphs read since the last paragraph outside a frame.
+    Blocks frame_text;
+    FrameProps frame;
 };
 
 enum class BorderTarget : uint8_t {
@@ -333,6 +376,13 @@ class RtfReader {
     void PictureText(std::string_view raw);
     void FinishPicture(const GroupState& popped);
 
+    void StartShape();
+    void StartShapeText();
+    void ApplyShapeProperty();
+    void FinishShape();
+    bool ShapeUnderstood() const;
+    void FlushFrame(Sink& target);
+
     void StartSink(std::string_view word);
     void StartFootnote();
     void FinishSink(int32_t index, const GroupState& at_end);
@@ -394,6 +444,11 @@ class RtfReader {
 
     Picture picture_;
     int nibble_ = -1;
+
+    std::optional<OpenShape> shape_;
+    std::string shape_property_name_;
+    std::string shape_property_value_;
+    bool shape_picture_shown_ = false;  // the last \shppict gave a picture: skip \nonshppict
 
     PageSetup page_;  // the document's page setup
     SectionProps section_props_;

@@ -281,6 +281,83 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             p.after_auto = on;
             break;
 
+        // positioned paragraphs
+        case Kw::kFrameWidth:
+            p.frame.width = twips;
+            p.frame.framed = true;
+            break;
+        case Kw::kFrameHeight:
+            p.frame.height = twips;
+            p.frame.framed = p.frame.framed || twips != 0;
+            break;
+        case Kw::kFrameX:
+            p.frame.x = twips;
+            p.frame.align_x = FloatAlignment::kOffset;
+            p.frame.framed = true;
+            break;
+        case Kw::kFrameY:
+            p.frame.y = twips;
+            p.frame.align_y = FloatAlignment::kOffset;
+            p.frame.framed = true;
+            break;
+        case Kw::kFrameXAlign:
+            p.frame.align_x = static_cast<FloatAlignment>(value);
+            p.frame.framed = true;
+            break;
+        case Kw::kFrameYAlign:
+            p.frame.align_y = static_cast<FloatAlignment>(value);
+            p.frame.framed = true;
+            break;
+        case Kw::kFrameHorizontalReference:
+            p.frame.horizontal = static_cast<FloatReference>(value);
+            break;
+        case Kw::kFrameVerticalReference:
+            p.frame.vertical = static_cast<FloatReference>(value);
+            break;
+        case Kw::kFrameDistance:
+            p.frame.distance_x = p.frame.distance_y = twips;
+            break;
+        case Kw::kFrameDistanceX:
+            p.frame.distance_x = twips;
+            break;
+        case Kw::kFrameDistanceY:
+            p.frame.distance_y = twips;
+            break;
+        case Kw::kFrameWrap:
+            p.frame.wrap = static_cast<FloatWrap>(value);
+            break;
+
+        // shapes
+        case Kw::kShapeLeft:
+        case Kw::kShapeTop:
+        case Kw::kShapeRight:
+        case Kw::kShapeBottom:
+            if (s.dest == Dest::kShapeInstructions) {
+                Twips& side = kw == Kw::kShapeLeft    ? shape_->left
+                              : kw == Kw::kShapeTop   ? shape_->top
+                              : kw == Kw::kShapeRight ? shape_->right
+                                                      : shape_->bottom;
+                side = twips;
+            }
+            break;
+        case Kw::kShapeZ:
+            if (s.dest == Dest::kShapeInstructions) shape_->z_order = param;
+            break;
+        case Kw::kShapeHorizontalReference:
+            if (s.dest == Dest::kShapeInstructions && value >= 0)
+                shape_->horizontal = static_cast<FloatReference>(value);
+            break;
+        case Kw::kShapeVerticalReference:
+            if (s.dest == Dest::kShapeInstructions && value >= 0)
+                shape_->vertical = static_cast<FloatReference>(value);
+            break;
+        case Kw::kShapeWrap:
+            if (s.dest == Dest::kShapeInstructions) shape_->wrap = param;
+            break;
+        case Kw::kShapeBehindText:
+            if (s.dest == Dest::kShapeInstructions) shape_->behind = on;
+            break;
+
         // borders
         case Kw::kBorderTop:
             border_target_ = BorderTarget::kParaTop;

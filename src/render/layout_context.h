@@ -16,6 +16,8 @@ struct LaidParagraph;
 
 // Deepest table nesting that is laid out; tables nested deeper show their text as paragraphs.
 inline constexpr int kDeepestTable = 8;
+// Floating objects placed on one page; those of further anchors are not shown.
+inline constexpr int kMostFloatsPerPage = 64;
 
 struct LayoutContext {
     explicit LayoutContext(const doc::Document& document)

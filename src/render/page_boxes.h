@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/model.h"
@@ -42,14 +43,30 @@ struct PlacedPicture {
     std::shared_ptr<const doc::Picture> picture;
 };
 
+struct Page;
+
+// A floating object on its page: its box, filled and outlined, showing a picture or the boxes of
+// its text.
+struct PlacedFloat {
+    QRectF rect;
+    bool behind_text = false;
+    int32_t z_order = 0;
+    std::optional<doc::Color> fill;
+    doc::Border outline;
+    std::shared_ptr<const doc::Picture> picture;
+    std::shared_ptr<Page> text;  // in page twips; its own floats are not shown
+};
+
 struct Page {
     QSizeF size;
-    QRectF body;  // the body's text area on this page
+    QRectF body;     // the body's text area on this page
+    QRectF margins;  // the area within the page's margins, which headers do not move
     int number = 1;
     std::vector<PlacedFill> fills;
     std::vector<PlacedPicture> pictures;
     std::vector<PlacedLines> lines;
     std::vector<PlacedRule> rules;
+    std::vector<PlacedFloat> floats;  // in document order
 };
 
 struct PageBoxes {

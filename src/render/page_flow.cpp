@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "render/float_layout.h"
 #include "render/hyphenation.h"
 #include "render/layout_context.h"
 
@@ -136,6 +137,7 @@ class Flow {
         }
         FinishPage();
         PlaceMargins();
+        PlaceFloats();
         auto body_blocks = std::make_unique<LaidBlocks>();
         for (Entry& entry : entries_) {
             body_blocks->entries.push_back(std::move(entry.laid));
@@ -230,7 +232,13 @@ class Flow {
             bottom = std::min(bottom, next.size.height() - setup.footer_distance - footer);
         bottom = std::max(bottom, top + 720);
         next.body = QRectF(setup.margin_left, top, TextWidth(section_), bottom - top);
+        const double margin_top = std::abs(setup.margin_top);
+        next.margins =
+            QRectF(setup.margin_left, margin_top, TextWidth(section_),
+                   std::max(1.0, next.size.height() - margin_top - std::abs(setup.margin_bottom)));
         out_.pages.push_back(std::move(next));
+        exclusions_.clear();
+        AddMarginExclusions(section, place);
         y_ = top;
         at_top_ = true;
         after_break_ = after_break;
@@ -279,6 +287,13 @@ class Flow {
         return laid == nullptr ? 0 : laid->height;
     }
 
+    // The top of a header or footer on its page.
+    static double MarginTop(const doc::PageSetup& setup, doc::PartKind kind,
+                            const LaidBlocks& laid) {
+        if (kind == doc::PartKind::kHeader) return setup.header_distance;
+        return std::max<doc::Twips>(setup.paper_height, 1440) - setup.footer_distance - laid.height;
+    }
+
     // Headers and footers go on the pages once the page count is known; those that show page
     // numbers are laid out for every page.
     void PlaceMargins() {
@@ -304,10 +319,101 @@ class Flow {
                     laid = fresh.get();
                     out_.owned.push_back(std::move(fresh));
                 }
-                const double y = kind == doc::PartKind::kHeader
-                                     ? setup.header_distance
-                                     : p.size.height() - setup.footer_distance - laid->height;
-                PlaceBlocks(*laid, QPointF(setup.margin_left, y), p);
+                PlaceBlocks(*laid, QPointF(setup.margin_left, MarginTop(setup, kind, *laid)), p);
+            }
+        }
+    }
+
+    // ----- floating objects
+
+    // The laid-out text of a text box or frame, laid out once.
+    const LaidBlocks* FloatText(const doc::FloatingObject& object, double column_width) {
+        if (object.text.empty()) return nullptr;
+        if (const auto it = float_texts_.find(&object); it != float_texts_.end()) {
+            return it->second;
+        }
+        auto laid = std::make_unique<LaidBlocks>(
+            LayOutBlocks(object.text, FloatTextWidth(object, column_width), context_));
+        context_.open_fields.clear();
+        const LaidBlocks* raw = laid.get();
+        out_.owned.push_back(std::move(laid));
+        float_texts_.emplace(&object, raw);
+        return raw;
+    }
+
+    QRectF RectOf(const doc::FloatingObject& object, const FloatAnchor& anchor) {
+        const LaidBlocks* text = FloatText(object, anchor.column_width);
+        return FloatRect(object, FloatSize(object, text, anchor.column_width), page(), anchor);
+    }
+
+    // The room that the objects anchored to `paragraph` keep free of text on this page.
+    void AddExclusions(const LaidParagraph& paragraph, const FloatAnchor& anchor) {
+        for (const auto& object : paragraph.source->floats) {
+            if (object.wrap == doc::FloatWrap::kNone || object.behind_text) continue;
+            if (static_cast<int>(exclusions_.size()) >= kMostFloatsPerPage) return;
+            const double dx = object.wrap_distance_x;
+            const double dy = object.wrap_distance_y;
+            exclusions_.push_back({RectOf(object, anchor).adjusted(-dx, -dy, dx, dy), object.wrap});
+        }
+    }
+
+    // Objects of the page's header and footer keep their room free of the body's text too.
+    void AddMarginExclusions(const doc::Section& section, const PagePlace& place) {
+        for (const auto kind : {doc::PartKind::kHeader, doc::PartKind::kFooter}) {
+            const doc::Part* part =
+                MarginPart(kind == doc::PartKind::kHeader ? headers_ : footers_, section, place);
+            const LaidBlocks* laid = LaidMargin(part);
+            if (laid == nullptr) continue;
+            const QPointF origin(section.page.margin_left, MarginTop(section.page, kind, *laid));
+            for (const StackEntry& entry : laid->entries) {
+                if (!entry.paragraph || entry.paragraph->source->floats.empty()) continue;
+                AddExclusions(*entry.paragraph,
+                              {origin.x(), entry.paragraph->width, origin.y() + entry.top});
+            }
+        }
+    }
+
+    // Whether any object's room lies between `top` and the bottom of the page's body.
+    bool WrapsBelow(double top) const {
+        return std::any_of(exclusions_.begin(), exclusions_.end(), [&](const Exclusion& ex) {
+            return ex.rect.bottom() > top && ex.rect.top() < Bottom();
+        });
+    }
+
+    // A table row `height` high moves below the objects it would run into: rows do not wrap.
+    void PushBelowFloats(double height) {
+        const QRectF& body = page().body;
+        for (size_t moves = 0; moves <= exclusions_.size(); ++moves) {
+            double below = y_;
+            for (const Exclusion& ex : exclusions_) {
+                const QRectF& r = ex.rect;
+                if (r.top() < y_ + height && r.bottom() > y_ && r.right() > body.left() &&
+                    r.left() < body.right()) {
+                    below = std::max(below, r.bottom());
+                }
+            }
+            if (below <= y_) return;
+            y_ = below;
+        }
+    }
+
+    // Every page shows the objects anchored to the paragraphs that start on it, headers and
+    // footers included.
+    void PlaceFloats() {
+        for (Page& p : out_.pages) {
+            context_.page_number = p.number;
+            const std::vector<PlacedLines> lines = p.lines;
+            int placed = 0;
+            for (const PlacedLines& l : lines) {
+                const std::optional<FloatAnchor> anchor = AnchorOf(l);
+                if (!anchor) continue;
+                for (const auto& object : l.paragraph->source->floats) {
+                    if (placed++ >= kMostFloatsPerPage) break;
+                    const LaidBlocks* text = FloatText(object, anchor->column_width);
+                    const QRectF rect = FloatRect(
+                        object, FloatSize(object, text, anchor->column_width), p, *anchor);
+                    PlaceFloat(object, rect, text, p);
+                }
             }
         }
     }
@@ -367,9 +473,9 @@ class Flow {
     }
 
     void FlowParagraph(size_t index) {
-        const LaidParagraph& p = *entries_[index].laid.paragraph;
+        LaidParagraph& p = *entries_[index].laid.paragraph;
         const auto& f = p.source->format;
-        const int count = static_cast<int>(p.lines.size());
+        int count = static_cast<int>(p.lines.size());
         if (f.page_break_before && !at_top_) StartPage(true, false);
         if (full_) return;
         double spacing = previous_ != nullptr ? SpacingBetween(*previous_, p) : p.space_before;
@@ -388,6 +494,11 @@ class Flow {
                 if (full_) return;
                 spacing = 0;
             }
+        }
+
+        if (!full_) {
+            WrapAroundFloats(p, y_ + spacing);
+            count = static_cast<int>(p.lines.size());
         }
 
         int i = 0;
@@ -443,6 +554,21 @@ class Flow {
         pending_after_ = p.space_after;
     }
 
+    // The paragraph's own objects take their room on the page; where objects stand beside or
+    // below its place (its top at `top`), its lines break again around them.
+    void WrapAroundFloats(LaidParagraph& p, double top) {
+        const FloatAnchor anchor{page().body.left(), p.width, top};
+        AddExclusions(p, anchor);
+        if (!WrapsBelow(top)) return;
+        const double origin = top + p.border_top;
+        const double left = page().body.left();
+        BreakLines(p, context_, [&](double line_top, double height) {
+            LineRoom room = RoomBeside(exclusions_, left, p.width, origin + line_top, height);
+            room.below -= origin;
+            return room;
+        });
+    }
+
     // ----- tables
 
     void FlowTable(const LaidTable& table) {
@@ -463,6 +589,7 @@ class Flow {
         };
         for (size_t r = 0; r < table.rows.size() && !full_; ++r) {
             const LaidRow& row = table.rows[r];
+            if (!exclusions_.empty()) PushBelowFloats(row.height);
             if (y_ + row.height <= Bottom() || (at_top_ && !Splittable(row))) {
                 PlaceRow(row, QPointF(page().body.left(), y_), page());
                 y_ += row.height;
@@ -515,6 +642,8 @@ class Flow {
     std::vector<PagePlace> places_;
     std::map<const doc::Part*, LaidBlocks*> margins_;
     std::map<const doc::Part*, bool> per_page_;  // see LaidOutPerPage
+    std::map<const doc::FloatingObject*, const LaidBlocks*> float_texts_;
+    std::vector<Exclusion> exclusions_;  // on the current page
     std::map<std::pair<const LaidParagraph*, int>, LaidBlocks*> laid_notes_;
     std::vector<const LaidBlocks*> notes_;  // on the current page
     int section_ = 0;

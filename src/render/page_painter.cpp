@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "render/metafile/painter_canvas.h"
@@ -101,6 +102,46 @@ QSize DrawnPixels(const QPainter& painter, const QRectF& rect) {
                  static_cast<int>(std::ceil(std::min(device.height(), rect.height() * most))));
 }
 
+// A picture stretched over `rect`: a metafile drawn as vectors, else its bitmap decoded for the
+// pixels it covers, else a placeholder.
+void PaintPicture(QPainter& painter, const QRectF& rect, const doc::Picture& picture,
+                  PictureCache& pictures) {
+    if (IsMetafile(picture) && DrawMetafile(painter, rect, picture.bytes)) return;
+    const QImage& image = pictures.Of(picture, DrawnPixels(painter, rect));
+    painter.drawImage(rect, image.isNull() ? PicturePlaceholder(QSize(64, 64)) : image);
+}
+
+void PaintFloat(QPainter& painter, const PlacedFloat& placed, PictureCache& pictures) {
+    if (placed.fill) {
+        painter.fillRect(placed.rect,
+                         QColor(placed.fill->red, placed.fill->green, placed.fill->blue));
+    }
+    if (placed.picture) PaintPicture(painter, placed.rect, *placed.picture, pictures);
+    if (placed.text) PaintPage(painter, *placed.text, pictures);
+    if (placed.outline.Present()) {
+        QPen pen(ToQColor(placed.outline.color));
+        pen.setWidthF(BorderLineWidth(placed.outline));
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(placed.rect);
+    }
+}
+
+// Objects behind the text, or in front of it, from the lowest to the highest.
+void PaintFloats(QPainter& painter, const Page& page, bool behind, PictureCache& pictures) {
+    std::vector<const PlacedFloat*> layer;
+    for (const PlacedFloat& placed : page.floats) {
+        if (placed.behind_text == behind) layer.push_back(&placed);
+    }
+    std::stable_sort(layer.begin(), layer.end(), [](const PlacedFloat* a, const PlacedFloat* b) {
+        return a->z_order < b->z_order;
+    });
+    for (const PlacedFloat* placed : layer) {
+        PaintFloat(painter, *placed, pictures);
+    }
+}
+
 }  // namespace
 
 const QImage& PictureCache::Of(const doc::Picture& picture, QSize drawn) {
@@ -129,20 +170,12 @@ const QImage& PictureCache::Of(const doc::Picture& picture, QSize drawn) {
 }
 
 void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
+    PaintFloats(painter, page, true, pictures);
     for (const PlacedFill& fill : page.fills) {
         painter.fillRect(fill.rect, QColor(fill.color.red, fill.color.green, fill.color.blue));
     }
     for (const PlacedPicture& picture : page.pictures) {
-        if (IsMetafile(*picture.picture) &&
-            DrawMetafile(painter, picture.rect, picture.picture->bytes)) {
-            continue;
-        }
-        const QImage& image = pictures.Of(*picture.picture, DrawnPixels(painter, picture.rect));
-        if (image.isNull()) {
-            painter.drawImage(picture.rect, PicturePlaceholder(QSize(64, 64)));
-        } else {
-            painter.drawImage(picture.rect, image);
-        }
+        PaintPicture(painter, picture.rect, *picture.picture, pictures);
     }
     for (const PlacedLines& placed : page.lines) {
         const LaidParagraph& p = *placed.paragraph;
@@ -164,6 +197,7 @@ void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
     for (const PlacedRule& rule : page.rules) {
         PaintRule(painter, rule);
     }
+    PaintFloats(painter, page, false, pictures);
 }
 
 }  // namespace qb6::render

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the boxes of one laid-out page: fills, pictures, text lines with their tab leaders,
-// then border rules. The painter's coordinates must be page twips.
+// Draws the boxes of one laid-out page: floating objects behind the text, fills, pictures, text
+// lines with their tab leaders, border rules, then the other floating objects by z-order. The
+// painter's coordinates must be page twips.
 
 #include <QImage>
 #include <cstdint>

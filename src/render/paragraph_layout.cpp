@@ -198,7 +198,9 @@ double LaidParagraph::LinesHeight(int first, int last) const {
     first = std::clamp(first, 0, static_cast<int>(lines.size()));
     last = std::clamp(last, first, static_cast<int>(lines.size()));
     if (first == last) return 0;
-    double height = lines[last - 1].top + lines[last - 1].height - lines[first].top;
+    // From the paragraph's top: its first line may stand lower, below a floating object.
+    const double top = first == 0 ? 0 : lines[first].top;
+    double height = lines[last - 1].top + lines[last - 1].height - top;
     if (first == 0) height += border_top;
     if (last == static_cast<int>(lines.size())) height += border_bottom;
     return height;
@@ -216,9 +218,7 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
     laid->border_top = BorderRoom(f.borders.top);
     laid->border_bottom = BorderRoom(f.borders.bottom);
 
-    const double left = f.left_indent + BorderRoom(f.borders.left);
-    const double right = f.right_indent + BorderRoom(f.borders.right);
-    const double first_start = left + f.first_line_indent;
+    const double first_start = f.left_indent + BorderRoom(f.borders.left) + f.first_line_indent;
 
     laid->layout = std::make_unique<QTextLayout>(laid->text.text);
     QTextOption option(AlignmentOf(f.alignment));
@@ -229,37 +229,67 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
     laid->layout->setFormats(laid->text.formats);
     laid->layout->setCacheEnabled(true);
 
-    laid->layout->beginLayout();
-    double y = 0;
-    size_t next_break = 0;
+    BreakLines(*laid, context, nullptr);
+    return laid;
+}
+
+void BreakLines(LaidParagraph& laid, LayoutContext& context, const LineRoomAt& room) {
+    const doc::ParagraphFormat& f = laid.source->format;
+    const double left = f.left_indent + BorderRoom(f.borders.left);
+    const double right = laid.width - f.right_indent - BorderRoom(f.borders.right);
+    const double first_start = left + f.first_line_indent;
+    laid.lines.clear();
+    laid.leaders.clear();
     size_t first_run = 0;
-    for (;;) {
-        QTextLine line = laid->layout->createLine();
-        if (!line.isValid()) break;
-        const bool first = laid->lines.empty();
-        const double x = first ? first_start : left;
-        line.setLineWidth(std::max(kNarrowestLine, width - x - right));
-        ParagraphLine metrics;
+    const auto measure = [&](const QTextLine& line, ParagraphLine& metrics) {
         metrics.start = line.textStart();
         metrics.length = line.textLength();
         const FontExtent extent = ExtentOfLine(
-            laid->text, metrics.start, metrics.start + std::max(1, metrics.length), first_run);
+            laid.text, metrics.start, metrics.start + std::max(1, metrics.length), first_run);
         ApplyLineSpacing(f.line_spacing, extent, metrics);
+    };
+
+    laid.layout->beginLayout();
+    double y = 0;
+    size_t next_break = 0;
+    for (;;) {
+        QTextLine line = laid.layout->createLine();
+        if (!line.isValid()) break;
+        double x = laid.lines.empty() ? first_start : left;
+        line.setLineWidth(std::max(kNarrowestLine, right - x));
+        ParagraphLine metrics;
+        measure(line, metrics);
+        // A line moves down past objects that leave no room beside it; each move passes one
+        // object's bottom, so there are at most as many moves as objects.
+        for (int moves = 0; room && moves <= kMostFloatsPerPage; ++moves) {
+            const LineRoom r = room(y, metrics.height);
+            if (r.below > y) {
+                y = r.below;
+                continue;
+            }
+            const double from = std::max(x, r.from);
+            const double to = std::min(right, r.to);
+            if (from > x || to < right) {
+                x = from;
+                line.setLineWidth(std::max(kNarrowestLine, to - from));
+                measure(line, metrics);
+            }
+            break;
+        }
         metrics.top = y;
         line.setPosition(QPointF(x, y + metrics.baseline - line.ascent()));
         const int end = metrics.start + metrics.length;
-        while (next_break < laid->text.page_breaks.size() &&
-               laid->text.page_breaks[next_break] < end) {
+        while (next_break < laid.text.page_breaks.size() &&
+               laid.text.page_breaks[next_break] < end) {
             metrics.page_break_after = true;
             ++next_break;
         }
         y += metrics.height;
-        laid->lines.push_back(metrics);
+        laid.lines.push_back(metrics);
     }
-    laid->layout->endLayout();
-    laid->lines_height = y;
-    FindLeaders(*laid, f, context);
-    return laid;
+    laid.layout->endLayout();
+    laid.lines_height = y;
+    FindLeaders(laid, f, context);
 }
 
 }  // namespace qb6::render

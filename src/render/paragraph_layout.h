@@ -6,6 +6,7 @@
 
 #include <QTextLayout>
 #include <QTextOption>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,20 @@ struct LaidParagraph {
 // result.
 std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, double width,
                                                LayoutContext& context);
+
+// The room that floating objects leave a line: its text stays within [from, to] of the text
+// area, or (when `below` lies below the line's top) the line moves down to `below`. Lengths
+// in the paragraph's coordinates.
+struct LineRoom {
+    double from = -1e9;
+    double to = 1e9;
+    double below = -1e9;
+};
+// The room for a line at `top`, `height` high.
+using LineRoomAt = std::function<LineRoom(double top, double height)>;
+
+// Breaks the laid paragraph's lines again, each within the room that `room` gives it.
+void BreakLines(LaidParagraph& laid, LayoutContext& context, const LineRoomAt& room);
 
 // Joins `below` to the box of `above` when both have the same borders and indents; returns the
 // room that `above` gave up at its bottom (0 when not joined).
