@@ -74,8 +74,11 @@ QRectF FloatRect(const doc::FloatingObject& object, QSizeF size, const Page& pag
         top = page.margins.top();
         bottom = page.margins.bottom();
     }
-    const double x = Align(object.align_x, left, right, object.x, size.width());
-    const double y = Align(object.align_y, top, bottom, object.y, size.height());
+    // Objects stay on the paper, as word processors keep them.
+    const double x = std::clamp(Align(object.align_x, left, right, object.x, size.width()), 0.0,
+                                std::max(0.0, page.size.width() - size.width()));
+    const double y = std::clamp(Align(object.align_y, top, bottom, object.y, size.height()), 0.0,
+                                std::max(0.0, page.size.height() - size.height()));
     return QRectF(QPointF(x, y), size);
 }
 

@@ -27,7 +27,7 @@ std::optional<FloatAnchor> AnchorOf(const PlacedLines& placed);
 // included), else its picture's size. `text` is its laid-out text, if it has any.
 QSizeF FloatSize(const doc::FloatingObject& object, const LaidBlocks* text, double column_width);
 
-// The object's box on `page`, `size` large.
+// The object's box on `page`, `size` large, moved onto the paper where it would stick out.
 QRectF FloatRect(const doc::FloatingObject& object, QSizeF size, const Page& page,
                  const FloatAnchor& anchor);
 

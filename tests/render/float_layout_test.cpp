@@ -90,34 +90,52 @@ TEST(FloatLayout, PlacedRelativeToPageMarginColumnOrParagraph) {
         doc::FloatReference vertical;
         doc::FloatAlignment align_x;
         doc::FloatAlignment align_y;
+        QPointF offset;
         QPointF expected;
     };
     using R = doc::FloatReference;
     using A = doc::FloatAlignment;
+    const QPointF offset(300, 400);
     const Case cases[] = {
-        {"page", R::kPage, R::kPage, A::kOffset, A::kOffset, {300, 400}},
-        {"margin", R::kMargin, R::kMargin, A::kOffset, A::kOffset, {kMargin + 300, kMargin + 400}},
+        {"page", R::kPage, R::kPage, A::kOffset, A::kOffset, offset, {300, 400}},
+        {"margin",
+         R::kMargin,
+         R::kMargin,
+         A::kOffset,
+         A::kOffset,
+         offset,
+         {kMargin + 300, kMargin + 400}},
         {"column and paragraph",
          R::kColumn,
          R::kParagraph,
          A::kOffset,
          A::kOffset,
+         offset,
          {kMargin + 300, paragraph_top + 400}},
         {"page centre and bottom",
          R::kPage,
          R::kPage,
          A::kCenter,
          A::kEnd,
+         offset,
          {(kPaperWidth - 1440) / 2, kPaperHeight - 720}},
         {"margin end and start",
          R::kMargin,
          R::kMargin,
          A::kEnd,
          A::kStart,
+         offset,
          {kPaperWidth - kMargin - 1440, kMargin}},
+        {"kept on the paper",
+         R::kColumn,
+         R::kPage,
+         A::kOffset,
+         A::kOffset,
+         {10000, -500},
+         {kPaperWidth - 1440, 0}},
     };
     for (const Case& c : cases) {
-        doc::FloatingObject object = Box(300, 400, 1440, 720);
+        doc::FloatingObject object = Box(c.offset.x(), c.offset.y(), 1440, 720);
         object.horizontal = c.horizontal;
         object.vertical = c.vertical;
         object.align_x = c.align_x;
