@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "scratch.h"
 #include "xml_readback.h"
 
 namespace qb6 {
@@ -41,7 +42,8 @@ TEST(XmlTree, WritesTheExactLayout) {
 }
 
 TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
-    auto file = std::filesystem::temp_directory_path() / "qb6_xml_tree_test.xml";
+    qb6::testing::Scratch scratch;
+    const std::filesystem::path file = scratch.Path("baum.xml");
     EXPECT_EQ(testing::ReadBackXmlText(SerializeXmlDocument(SampleTree()), file),
               "0 Zeugnisdaten  ||\n"
               "1 Programm  |KVS Notenwerk 6|\n"
@@ -52,7 +54,6 @@ TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
               "3 Text  |Zeile 1\\nZeile 2|\n"
               "3 Faecher  ||\n"
               "1 S F=a&b\"c KZ= ||\n");
-    std::filesystem::remove(file);
 }
 
 TEST(XmlTree, LeavesOutControlsThatXmlForbids) {
