@@ -9,6 +9,7 @@
 
 #include "archive/archive_error.h"
 #include "archive/member_selection.h"
+#include "base/file_error_text.h"
 #include "files/unique_fd.h"
 
 namespace qb6::archive {
@@ -21,7 +22,7 @@ constexpr char kPartialName[] = ".entpacken.tmp";
 [[noreturn]] void ThrowWrite(const std::string& name) {
     throw ArchiveError(
         "Die Datei " + PrintableName(name) +
-        " kann nicht in den Arbeitsordner geschrieben werden: " + std::strerror(errno));
+        " kann nicht in den Arbeitsordner geschrieben werden: " + FileErrorText(errno));
 }
 
 // What the members of one archive have written so far, against the settings' total limit.

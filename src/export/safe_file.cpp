@@ -46,34 +46,6 @@ mode_t TargetMode(const std::string& path, bool& replacing) {
 
 }  // namespace
 
-std::string FileErrorText(int error) {
-    switch (error) {
-        case ENOSPC:
-            return "Kein Speicherplatz mehr auf dem Datenträger.";
-        case EDQUOT:
-            return "Das Speicherkontingent ist erschöpft.";
-        case EFBIG:
-            return "Die Datei wird zu groß.";
-        case EACCES:
-        case EPERM:
-            return "Keine Berechtigung.";
-        case EROFS:
-            return "Der Datenträger ist schreibgeschützt.";
-        case ENOENT:
-            return "Der Ordner existiert nicht.";
-        case ENOTDIR:
-            return "Ein Teil des Pfads ist kein Ordner.";
-        case EIO:
-            return "Ein- oder Ausgabefehler des Datenträgers.";
-        case EPIPE:
-            return "Der Empfänger der Ausgabe ist beendet.";
-        case ENAMETOOLONG:
-            return "Der Dateiname ist zu lang.";
-        default:
-            return std::strerror(error);
-    }
-}
-
 SafeFile::SafeFile(std::string path) : path_(std::move(path)) {
     mode_ = TargetMode(path_, replacing_);
     std::filesystem::path target(path_);

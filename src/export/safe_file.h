@@ -9,14 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_error_text.h"
+
 namespace qb6 {
 
 struct SaveError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// A German text for an operating-system error number, for messages about files.
-std::string FileErrorText(int error);
 
 // One file being written. Until Commit, an existing file of the name stays as it was; without
 // Commit the new file is removed when the object goes.

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_error_text.h"
 #include "files/delete_folder.h"
 #include "files/interrupt_cleanup.h"
 #include "files/paths.h"
@@ -66,7 +67,7 @@ std::string RunFolderBase() {
 std::string CreateRunFolder(const std::string& base) {
     std::string path = JoinPath(base, kWorkFolderPrefix + std::to_string(::getpid()) + "-XXXXXX");
     if (::mkdtemp(path.data()) == nullptr)
-        Fail(path, std::string("kann nicht angelegt werden: ") + std::strerror(errno));
+        Fail(path, std::string("kann nicht angelegt werden: ") + FileErrorText(errno));
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
     if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !IsOwnFolder(info) ||
@@ -109,21 +110,21 @@ UniqueFd WorkFolder::Open() const {
     if (folder.has_parent_path())
         std::filesystem::create_directories(folder.parent_path(), ignored);
     if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST) {
-        Fail(path_, std::string("kann nicht angelegt werden: ") + std::strerror(errno));
+        Fail(path_, std::string("kann nicht angelegt werden: ") + FileErrorText(errno));
     }
     UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid()) {
         if (errno == ELOOP || errno == ENOTDIR)
             Fail(path_, "ist ein symbolischer Link oder kein Ordner.");
-        Fail(path_, std::string("kann nicht geöffnet werden: ") + std::strerror(errno));
+        Fail(path_, std::string("kann nicht geöffnet werden: ") + FileErrorText(errno));
     }
     struct stat info;
     if (::fstat(fd.Get(), &info) != 0) {
-        Fail(path_, std::string("kann nicht geprüft werden: ") + std::strerror(errno));
+        Fail(path_, std::string("kann nicht geprüft werden: ") + FileErrorText(errno));
     }
     if (info.st_uid != ::geteuid()) Fail(path_, "gehört einem anderen Benutzer.");
     if ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0700) != 0) {
-        Fail(path_, std::string("kann nicht geschützt werden: ") + std::strerror(errno));
+        Fail(path_, std::string("kann nicht geschützt werden: ") + FileErrorText(errno));
     }
     return fd;
 }
