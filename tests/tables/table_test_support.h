@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "scratch.h"
 #include "tables/table.h"
 #include "tablewriter/table_writer.h"
 
@@ -15,18 +15,15 @@ namespace qb6::tables::testing {
 
 namespace tw = qb6::tablewriter;
 
+// The tests' one scratch folder, with the path type the table tests join names to.
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb6-tables-XXXXXX");
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& Path() const { return path_; }
     std::string Str() const { return path_.string(); }
 
   private:
-    std::filesystem::path path_;
+    qb6::testing::Scratch scratch_;
+    std::filesystem::path path_{scratch_.Root()};
 };
 
 // The report table with the definitions of the viewer's main form.
