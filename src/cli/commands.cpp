@@ -12,6 +12,7 @@ int RunList(const Args& args);    // cmd_list.cpp
 int RunExport(const Args& args);  // cmd_export.cpp
 int RunFields(const Args& args);  // cmd_fields.cpp
 int RunTable(const Args& args);   // cmd_table.cpp
+int RunCheck(const Args& args);   // cmd_check.cpp
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
@@ -36,6 +37,12 @@ const std::vector<Command>& Commands() {
          "gibt eine Tabelle als JSON aus: Felder und Datensätze in der Reihenfolge des "
          "Primärindex",
          RunTable},
+        {"check", "ZEUGNISDATEI|ORDNER... [--json] [--password TABELLENPASSWORT]...",
+         "prüft die Zeugnisse vor dem Drucken und Weitergeben: leere Felder, die als Striche "
+         "gedruckt werden, ungültige Noten und Fehlzeiten, fehlende Schüler, Klassen, "
+         "Schul- und Halbjahre, unlesbare Zeugnisdokumente, doppelte Schüler; Exit-Code 0 "
+         "ohne Befund, 3 nur Warnungen, 4 Fehler",
+         RunCheck},
 #ifdef QB6_WITH_RENDER
         {"render", kRenderUsage, kRenderSummary, RunRenderProgram},
 #endif

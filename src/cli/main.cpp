@@ -21,7 +21,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n  --help       diese Hilfe\n  --version    Programmversion\n"
            "\nExit-Code: 0 Erfolg, 1 Datei abgelehnt, Datenbank- oder Schreibfehler, "
-           "2 falscher Aufruf.\n";
+           "2 falscher Aufruf;\n"
+           "check: 3 nur Warnungen gefunden, 4 Fehler gefunden.\n";
 }
 
 }  // namespace

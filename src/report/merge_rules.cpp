@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "base/text_token.h"
 #include "base/whole_number.h"
@@ -10,7 +9,7 @@
 namespace qb6 {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kParticipationWords = {{
+constexpr std::array<ParticipationCode, 6> kParticipationCodes = {{
     {"tg", "teilgenommen"},
     {"nt", "nicht teilgenommen"},
     {"me", "m. E. tg."},
@@ -50,6 +49,10 @@ std::string Filler(const MergeSettings& settings, size_t units) {
 
 }  // namespace
 
+std::span<const ParticipationCode> ParticipationCodes() {
+    return kParticipationCodes;
+}
+
 std::optional<std::string> MergeReplacement(std::string_view name, std::string_view text,
                                             const MergeSettings& settings) {
     if (name == "Feld") return std::nullopt;
@@ -64,8 +67,8 @@ std::optional<std::string> MergeReplacement(std::string_view name, std::string_v
         std::optional<std::string> replacement;
         if (dashes && IsBlankAfterTrim(text)) replacement = Filler(settings, 3);
         const std::string code = AsciiLower(text);
-        for (const auto& [known, word] : kParticipationWords) {
-            if (code == known) replacement = std::string(word);
+        for (const ParticipationCode& known : kParticipationCodes) {
+            if (code == known.code) replacement = std::string(known.word);
         }
         return replacement;
     }

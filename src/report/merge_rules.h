@@ -3,6 +3,7 @@
 // fields are filled with dashes, participation codes in grade fields are written out as words.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ struct MergeSettings {
     bool dash_filling = true;
     std::string filler_unit = "-";
 };
+
+// A participation code of grade fields ("tg") and the word it is written out as.
+struct ParticipationCode {
+    std::string_view code;  // lower case
+    std::string_view word;
+};
+std::span<const ParticipationCode> ParticipationCodes();
 
 // The replacement text for the merge field `name` whose current text is `text` (Windows-1252,
 // paragraphs joined by a line feed), or none when the field keeps its text. A replacement is

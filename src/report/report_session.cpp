@@ -80,6 +80,8 @@ void ReportSession::ShowCurrentReport() {
     tables::Table& t = *reports_;
     const double today = Today();
     zeugnis_.Clear(today);
+    pupil_id_ = 0;
+    pupil_found_ = false;
     zeugnis_.ID = t.FieldByName("ID").AsInteger();
     zeugnis_.Schuljahr = t.FieldByName("Schuljahr").AsString();
     zeugnis_.Halbjahr = t.FieldByName("Halbjahr").AsInteger();
@@ -89,7 +91,8 @@ void ReportSession::ShowCurrentReport() {
     zeugnis_.Stufe = t.FieldByName("Stufe").AsInteger();
     zeugnis_.Ausstellungsdatum = t.FieldByName("Ausstellungsdatum").AsDateTime();
 
-    schueler_.LoadPupil(*pupils_, t.FieldByName("SchuelerID").AsInteger(), today);
+    pupil_id_ = t.FieldByName("SchuelerID").AsInteger();
+    pupil_found_ = schueler_.LoadPupil(*pupils_, pupil_id_, today);
 
     position_text_ =
         "Zeugnis " + std::to_string(t.RecNo()) + " von " + std::to_string(t.RecordCount());
@@ -161,6 +164,17 @@ void ReportSession::ShowLast() {
         reports_->Next();
     ShowCurrentReport();
     UpdateArrowButtons();
+}
+
+bool ReportSession::ShowReportAt(int position) {
+    if (!reports_ || position < 1 || position > reports_->RecordCount()) return false;
+    if (position < reports_->RecNo() / 2) reports_->First();
+    while (reports_->RecNo() < position && !reports_->Eof())
+        reports_->Next();
+    while (reports_->RecNo() > position && !reports_->Bof())
+        reports_->Prior();
+    ShowCurrentReport();
+    return true;
 }
 
 void ReportSession::UpdateArrowButtons() {

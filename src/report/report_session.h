@@ -89,6 +89,11 @@ class ReportSession {
     // buttons then follow the cursor as after ShowNext and ShowPrior.
     void ShowFirst();
     void ShowLast();
+    // Moves to the report at `position` (from 1, in the report table's order) and shows it, as
+    // a pick from a list of all reports does; afterwards both arrow buttons are offered, as
+    // after any move that shows a report. A position outside 1 … RecordCount() changes
+    // nothing and gives false.
+    bool ShowReportAt(int position);
     bool PriorButtonVisible() const { return prior_visible_; }
     bool NextButtonVisible() const { return next_visible_; }
 
@@ -103,6 +108,9 @@ class ReportSession {
 
     const TKVZeugnis& Zeugnis() const { return zeugnis_; }
     const TKVSchueler& Schueler() const { return schueler_; }
+    // The current report's column "SchuelerID", and whether the pupil table has that pupil.
+    int32_t PupilId() const { return pupil_id_; }
+    bool PupilFound() const { return pupil_found_; }
     // "Zeugnis 3 von 27" and the status line, UTF-8.
     const std::string& PositionText() const { return position_text_; }
     const std::string& StatusText() const { return status_text_; }
@@ -133,6 +141,8 @@ class ReportSession {
 
     TKVZeugnis zeugnis_;
     TKVSchueler schueler_;
+    int32_t pupil_id_ = 0;
+    bool pupil_found_ = false;
     std::string position_text_;
     std::string status_text_;
     std::string form_type_;

@@ -16,6 +16,13 @@ void Session::AddPassword(std::string_view password) {
     entries_.push_back(std::make_shared<const PasswordEntry>(password));
 }
 
+void Session::AddPasswordsOf(const Session& other) {
+    for (const auto& entry : other.entries_) {
+        if (std::find(entries_.begin(), entries_.end(), entry) == entries_.end())
+            entries_.push_back(entry);
+    }
+}
+
 void Session::RemovePassword(std::string_view password) {
     std::erase_if(entries_, [&](const auto& entry) { return entry->Matches(password); });
 }

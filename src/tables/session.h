@@ -28,6 +28,9 @@ class Session {
     void AddPassword(std::string_view password);
     void RemovePassword(std::string_view password);
     void RemoveAllPasswords();
+    // Adds the passwords of `other` that this list lacks, in their order: a second session on
+    // the same report file needs no prompt for what the user has already typed.
+    void AddPasswordsOf(const Session& other);
     size_t PasswordCount() const { return entries_.size(); }
 
     void SetPasswordRequest(PasswordRequest request) { request_ = std::move(request); }

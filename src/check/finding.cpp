@@ -1,0 +1,37 @@
+#include "check/finding.h"
+
+namespace qb6::check {
+
+const char* SeverityText(Severity severity) {
+    return severity == Severity::kError ? "Fehler" : "Warnung";
+}
+
+const char* KindKey(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::kEmptyField:
+            return "empty-field";
+        case FindingKind::kBadAbsence:
+            return "bad-absence";
+        case FindingKind::kUnknownGrade:
+            return "unknown-grade";
+        case FindingKind::kNoPupil:
+            return "no-pupil";
+        case FindingKind::kUnreadableDocument:
+            return "unreadable-document";
+        case FindingKind::kNotAReportForm:
+            return "not-a-report-form";
+        case FindingKind::kMissingClass:
+            return "missing-class";
+        case FindingKind::kMissingSchoolYear:
+            return "missing-school-year";
+        case FindingKind::kMissingHalfYear:
+            return "missing-half-year";
+        case FindingKind::kDuplicatePupil:
+            return "duplicate-pupil";
+        case FindingKind::kFileUnreadable:
+            return "file-unreadable";
+    }
+    return "unknown";
+}
+
+}  // namespace qb6::check
