@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/class_panels.h"
 #include "app/elided_label.h"
 #include "app/error_text.h"
 #include "app/kv_prog.h"
@@ -143,6 +144,7 @@ TfrmMain::TfrmMain(ReportSessionOptions options)
     layout->addStretch(0);
     setCentralWidget(central);
 
+    class_panels_ = new ClassPanels(this, session_, wpt1);
     session_.AddObserver(this);
     session_.TableSession().SetPasswordRequest(
         [this](tables::Session& session, const std::string& table) {
@@ -336,6 +338,7 @@ void TfrmMain::ShowStartState() {
     setWindowTitle(KVProg().ProductName);
     Statusbar->SetText(QString::fromUtf8(kStartStatus));
     UpdateActions();
+    class_panels_->FileClosed();
 }
 
 void TfrmMain::UpdateActions() {
@@ -481,6 +484,7 @@ void TfrmMain::OpenReportFile(const QString& path) {
     recent_->Add(file.absoluteFilePath());
     UpdateRecentMenu();
     UpdateActions();
+    class_panels_->FileOpened();
     if (session_.Kind() == archive::ReportKind::QB5) {
         ShowTaskDialog(this, QStringLiteral("QB6 Viewer"), QStringLiteral("Hinweis QB5-Datei"),
                        QString::fromUtf8(kQb5Notice), TaskIcon::Information);
@@ -507,6 +511,7 @@ void TfrmMain::ReportShown(const ReportSession& session) {
         wpt1->Clear();
     }
     UpdateActions();
+    class_panels_->ReportShown(session);
 }
 
 void TfrmMain::DocumentLoadFailed(const std::string& message, const std::string&) {

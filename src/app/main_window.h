@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace qb6::app {
 
+class ClassPanels;
 class ElidedLabel;
 class PageView;
 class RecentFiles;
@@ -38,6 +39,7 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
 
     ReportSession& Session() { return session_; }
     PageView* View() const { return wpt1; }
+    ClassPanels* Class() const { return class_panels_; }
 
     // Commands, as the buttons, menu entries and keys call them.
     void btOpenClick();
@@ -132,6 +134,7 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
     QLabel* lbPupil;
     QLabel* lbPage;
     QLabel* lbZoom;
+    ClassPanels* class_panels_ = nullptr;
 };
 
 }  // namespace qb6::app

@@ -40,6 +40,7 @@ void PageView::LoadDocument(const doc::Document& document, const std::string& pi
     pages_.SetPictureFolder(picture_folder);
     pages_.SetDocument(document);
     SetFieldUnderMouse({});
+    marked_field_.clear();
     verticalScrollBar()->setValue(0);
     PagesChanged();
 }
@@ -48,6 +49,7 @@ void PageView::Clear() {
     pages_.SetPictureFolder({});
     pages_.Clear();
     SetFieldUnderMouse({});
+    marked_field_.clear();
     verticalScrollBar()->setValue(0);
     PagesChanged();
 }
@@ -121,11 +123,42 @@ void PageView::paintEvent(QPaintEvent* event) {
         painter.restore();
     }
     PaintSelection(painter);
+    if (!marked_field_.isEmpty()) {
+        painter.setPen(QPen(QColor(0xD0, 0x10, 0x10), 2));
+        painter.setBrush(QColor(0xFF, 0xE0, 0x00, 0x60));
+        for (const QRectF& box : MarkedBoxes())
+            painter.drawRect(box.adjusted(-2, -2, 2, 2));
+    }
     const QRectF caret = CaretRect();
     if (hasFocus() && !caret.isEmpty()) {
         painter.setPen(QPen(Qt::black, 1));
         painter.drawLine(caret.topLeft(), caret.bottomLeft());
     }
+}
+
+std::vector<QRectF> PageView::MarkedBoxes() const {
+    std::vector<QRectF> boxes;
+    const std::vector<QRectF> rects = PageRects();
+    const double scale = render::kScreenDpi * Scale() / render::kLayoutDpi;
+    for (const auto& box : pages_.Layout().FieldBoxes(marked_field_.toStdString())) {
+        if (box.page >= static_cast<int>(rects.size())) continue;
+        const QPointF origin = rects[static_cast<size_t>(box.page)].topLeft();
+        boxes.emplace_back(origin + box.rect.topLeft() * scale, box.rect.size() * scale);
+    }
+    return boxes;
+}
+
+bool PageView::MarkField(const QString& name) {
+    marked_field_ = name;
+    const std::vector<QRectF> boxes = MarkedBoxes();
+    if (!boxes.empty()) {
+        // The field a third down the view, where the eye looks first.
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + static_cast<int>(boxes.front().top()) -
+                      viewport()->height() / 3);
+    }
+    viewport()->update();
+    return !boxes.empty();
 }
 
 QRectF PageView::CaretRect() const {

@@ -48,6 +48,12 @@ class PageView : public QAbstractScrollArea {
     // cannot be started.
     void Print(QPrinter& printer, int from = 0, int to = 0) const;
 
+    // Marks every merge field named `name` (without regard to case) with a coloured box and
+    // scrolls the first into sight; the mark goes with the next document. False when the shown
+    // document has no such field.
+    bool MarkField(const QString& name);
+    const QString& MarkedField() const { return marked_field_; }
+
     // The name of the merge field at a point of the viewport, empty when there is none.
     QString FieldAt(const QPoint& viewport_point) const;
 
@@ -89,6 +95,8 @@ class PageView : public QAbstractScrollArea {
     // Places the caret at a viewport point; `extend` keeps the selection's anchor.
     bool PlaceCaretAt(const QPointF& point, bool extend);
     void PaintSelection(QPainter& painter) const;
+    // The boxes of the marked field in viewport coordinates.
+    std::vector<QRectF> MarkedBoxes() const;
     // The page rectangles in viewport coordinates at the current scale.
     std::vector<QRectF> PageRects() const;
 
@@ -96,6 +104,7 @@ class PageView : public QAbstractScrollArea {
     render::ZoomMode zoom_mode_ = render::ZoomMode::kPageWidth;
     double zoom_percent_ = 100;
     QString field_under_mouse_;
+    QString marked_field_;
 };
 
 }  // namespace qb6::app

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/queries.h"
 #include "render/page_flow.h"
 
 namespace qb6::render {
@@ -55,6 +56,35 @@ std::optional<std::string> PageLayout::FieldAt(int index, QPointF point) const {
         }
     }
     return std::nullopt;
+}
+
+std::vector<PageLayout::FieldBox> PageLayout::FieldBoxes(std::string_view name) const {
+    constexpr double kEmptyFieldWidth = 120;
+    std::vector<FieldBox> boxes;
+    for (int index = 0; index < PageCount(); ++index) {
+        for (const PlacedLines& placed : boxes_.pages[static_cast<size_t>(index)].lines) {
+            const ParagraphText& text = placed.paragraph->text;
+            for (const ParagraphText::FieldSpan& field : text.fields) {
+                if (!doc::NamesEqualIgnoringCase(field.name, name)) continue;
+                for (int k = placed.first; k < placed.last; ++k) {
+                    const QTextLine line = placed.paragraph->layout->lineAt(k);
+                    const int line_end = line.textStart() + line.textLength();
+                    const int from = std::max(field.start, line.textStart());
+                    const int to = std::min(field.end, line_end);
+                    const bool empty_here =
+                        field.start == field.end && from == field.start && field.start <= line_end;
+                    if (from >= to && !empty_here) continue;
+                    const QRectF row = LineRect(placed, k);
+                    const double left = line.cursorToX(from);
+                    const double right = empty_here ? left + kEmptyFieldWidth : line.cursorToX(to);
+                    boxes.push_back(
+                        {index, QRectF(row.left() + left, row.top(), right - left, row.height())});
+                    if (empty_here) break;
+                }
+            }
+        }
+    }
+    return boxes;
 }
 
 std::optional<int> PageLayout::BodyPositionAt(int index, QPointF point) const {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/model.h"
 #include "render/page_boxes.h"
@@ -34,6 +36,15 @@ class PageLayout {
 
     // The name of the merge field whose text lies under `point` on page `index`.
     std::optional<std::string> FieldAt(int index, QPointF point) const;
+
+    // Where the merge fields named `name` (without regard to case) are shown: one rectangle
+    // per line piece, in page twips, in page order. A field without text gets a narrow box at
+    // its place, so that it can still be pointed out.
+    struct FieldBox {
+        int page = 0;
+        QRectF rect;
+    };
+    std::vector<FieldBox> FieldBoxes(std::string_view name) const;
 
     // Body places (see doc body positions): the number of them, the one nearest to `point` on
     // page `index` (nothing outside the body area), and the caret's page and rectangle there.

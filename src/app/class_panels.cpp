@@ -1,0 +1,263 @@
+#include "app/class_panels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QShortcut>
+#include <exception>
+
+#include "app/class_choice_dialog.h"
+#include "app/class_print.h"
+#include "app/findings_panel.h"
+#include "app/page_view.h"
+#include "app/pupil_list_panel.h"
+#include "app/task_dialog.h"
+#include "base/cp1252.h"
+#include "report/report_pdf_name.h"
+
+namespace qb6::app {
+namespace {
+
+// A progress dialog that can be cancelled, driven by the class output's progress callback.
+class ClassProgressDialog {
+  public:
+    ClassProgressDialog(QWidget* parent, const QString& label)
+        : dialog_(label, QStringLiteral("Abbrechen"), 0, 1, parent) {
+        dialog_.setObjectName(QStringLiteral("dlgClassProgress"));
+        dialog_.setWindowTitle(QStringLiteral("Zeugnisse"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+    }
+    ClassProgress Callback() {
+        return [this](int done, int total) {
+            dialog_.setMaximum(total);
+            dialog_.setValue(done);
+            dialog_.setLabelText(QStringLiteral("Zeugnis %1 von %2 …").arg(done + 1).arg(total));
+            QApplication::processEvents();
+            return !dialog_.wasCanceled();
+        };
+    }
+
+  private:
+    QProgressDialog dialog_;
+};
+
+QString SkippedText(const ClassOutput& output) {
+    if (output.skipped.empty()) return {};
+    QStringList positions;
+    for (int position : output.skipped)
+        positions << QString::number(position);
+    return QStringLiteral("<br><br>Ohne Zeugnisdokument und daher ausgelassen: Zeugnis ") +
+           positions.join(QStringLiteral(", ")) + '.';
+}
+
+}  // namespace
+
+ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* view)
+    : QObject(window), window_(window), session_(session), view_(view) {
+    setObjectName(QStringLiteral("classPanels"));
+    pupils_ = new PupilListPanel;
+    findings_ = new FindingsPanel;
+    pupils_dock_ = AddDock("dkPupils", QStringLiteral("Schülerliste"), pupils_,
+                           Qt::LeftDockWidgetArea, "Ansicht/Schuelerliste");
+    findings_dock_ = AddDock("dkFindings", QStringLiteral("Prüfung"), findings_,
+                             Qt::BottomDockWidgetArea, "Ansicht/Pruefung");
+
+    connect(pupils_, &PupilListPanel::ReportPicked, this, &ClassPanels::ShowReport);
+    connect(findings_, &FindingsPanel::FindingPicked, this, &ClassPanels::ShowFinding);
+
+    auto* search = new QShortcut(QKeySequence::Find, window);
+    search->setContext(Qt::WindowShortcut);
+    connect(search, &QShortcut::activated, this, [this] {
+        pupils_dock_->show();
+        pupils_->FocusSearch();
+    });
+    AddMenuEntries();
+    FileClosed();
+}
+
+QDockWidget* ClassPanels::AddDock(const char* name, const QString& title, QWidget* panel,
+                                  Qt::DockWidgetArea area, const char* setting) {
+    auto* dock = new QDockWidget(title, window_);
+    dock->setObjectName(QLatin1String(name));
+    dock->setWidget(panel);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    window_->addDockWidget(area, dock);
+    dock->setVisible(QSettings().value(QLatin1String(setting), true).toBool());
+    const QString key = QLatin1String(setting);
+    // Only the user's switch is remembered, not the hiding that closing the window brings.
+    connect(dock->toggleViewAction(), &QAction::triggered, this,
+            [key](bool shown) { QSettings().setValue(key, shown); });
+    return dock;
+}
+
+void ClassPanels::AddMenuEntries() {
+    QMenu* file_menu = nullptr;
+    QAction* help_menu = nullptr;
+    for (QAction* entry : window_->menuBar()->actions()) {
+        if (entry->text() == QStringLiteral("&Datei")) file_menu = entry->menu();
+        if (entry->text() == QStringLiteral("Hilfe")) help_menu = entry;
+    }
+    if (!file_menu) return;
+    QAction* before = nullptr;
+    for (QAction* entry : file_menu->actions()) {
+        if (entry->text() == QStringLiteral("Zeugnisdaten exportieren")) before = entry;
+    }
+    print_all_ = new QAction(QStringLiteral("Alle Zeugnisse drucken…"), this);
+    pdf_all_ = new QAction(QStringLiteral("Alle Zeugnisse als PDF…"), this);
+    file_menu->insertActions(before, {print_all_, pdf_all_});
+    connect(print_all_, &QAction::triggered, this, &ClassPanels::PrintAllReports);
+    connect(pdf_all_, &QAction::triggered, this, &ClassPanels::SaveAllReportsAsPdf);
+
+    auto* show = new QMenu(QStringLiteral("&Ansicht"), window_);
+    QAction* pupils = pupils_dock_->toggleViewAction();
+    pupils->setText(QStringLiteral("Schülerliste"));
+    QAction* findings = findings_dock_->toggleViewAction();
+    findings->setText(QStringLiteral("Prüfung"));
+    show->addActions({pupils, findings});
+    window_->menuBar()->insertMenu(help_menu, show);
+}
+
+template <typename Step>
+void ClassPanels::Run(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowError(window_, QString::fromStdString(error.what()));
+    }
+}
+
+void ClassPanels::FileOpened() {
+    {
+        BusyCursor busy;
+        overview_ = ReadClassOverview(session_);
+    }
+    pupils_->SetOverview(overview_);
+    findings_->SetOverview(overview_);
+    pupils_->SetCurrent(session_.RecNo());
+    for (QAction* action : {print_all_, pdf_all_}) {
+        if (action) action->setEnabled(!overview_.rows.empty());
+    }
+}
+
+void ClassPanels::FileClosed() {
+    overview_ = {};
+    pupils_->Clear();
+    findings_->Clear();
+    for (QAction* action : {print_all_, pdf_all_}) {
+        if (action) action->setEnabled(false);
+    }
+}
+
+void ClassPanels::ReportShown(const ReportSession& session) {
+    pupils_->SetCurrent(session.RecNo());
+}
+
+void ClassPanels::ShowReport(int position) {
+    Run([&] {
+        BusyCursor busy;
+        session_.ShowReportAt(position);
+    });
+}
+
+void ClassPanels::ShowFinding(int position, const QString& field) {
+    if (position != session_.RecNo()) ShowReport(position);
+    if (session_.RecNo() == position && field.contains('@')) view_->MarkField(field);
+}
+
+void ClassPanels::PrintAllReports() {
+    if (!session_.IsOpen() || overview_.rows.empty()) return;
+    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPrint,
+                             static_cast<int>(overview_.rows.size()), pupils_->SelectedPositions());
+    if (choice.exec() != QDialog::Accepted) return;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Zeugnis"));
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setCopyCount(1);
+    printer.setCollateCopies(true);
+    QPrintDialog dialog(&printer, window_);
+    dialog.setObjectName(QStringLiteral("dlgPrint"));
+    // The range is chosen in reports, not pages.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted) return;
+
+    ClassProgressDialog progress(window_, QStringLiteral("Zeugnisse werden gedruckt …"));
+    const ClassOutput output =
+        PrintClass(session_, choice.Positions(), printer, progress.Callback());
+    if (output.failed)
+        ShowError(window_, output.error);
+    else if (!output.skipped.empty())
+        ShowTaskDialog(window_, QStringLiteral("QB6 Viewer"), QStringLiteral("Zeugnisse gedruckt"),
+                       QStringLiteral("%1 Zeugnisse wurden gedruckt.").arg(output.reports.size()) +
+                           SkippedText(output),
+                       TaskIcon::Information);
+}
+
+void ClassPanels::SaveAllReportsAsPdf() {
+    if (!session_.IsOpen() || overview_.rows.empty()) return;
+    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPdf,
+                             static_cast<int>(overview_.rows.size()), pupils_->SelectedPositions());
+    if (choice.exec() != QDialog::Accepted) return;
+
+    const QString klasse =
+        QString::fromStdString(SafeFileNamePart(Cp1252ToUtf8(session_.Zeugnis().Klasse)));
+    QFileDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("dlgSavePdf"));
+    if (choice.OneFilePerPupil()) {
+        dialog.setWindowTitle(QStringLiteral("Ordner für die PDF-Dateien wählen"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setWindowTitle(QStringLiteral("Zeugnisse als PDF speichern unter"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("PDF-Datei (*.pdf)"));
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(klasse.isEmpty() ? QStringLiteral("Zeugnisse.pdf")
+                                           : QStringLiteral("Zeugnisse %1.pdf").arg(klasse));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString target = dialog.selectedFiles().constFirst();
+
+    ClassOutput output;
+    {
+        ClassProgressDialog progress(window_,
+                                     QStringLiteral("Zeugnisse werden als PDF gespeichert …"));
+        output = choice.OneFilePerPupil()
+                     ? WritePupilPdfs(session_, choice.Positions(), target, progress.Callback())
+                     : WriteClassPdf(session_, choice.Positions(), target, progress.Callback());
+    }
+    if (output.failed) {
+        ShowError(window_, output.error);
+        return;
+    }
+    if (output.cancelled && !choice.OneFilePerPupil()) {
+        ShowTaskDialog(window_, QStringLiteral("QB6 Viewer"), QStringLiteral("Abgebrochen"),
+                       QStringLiteral("Es wurde keine PDF-Datei gespeichert."),
+                       TaskIcon::Information);
+        return;
+    }
+    const QString written = choice.OneFilePerPupil()
+                                ? QStringLiteral("%1 PDF-Dateien wurden im Ordner %2 gespeichert.")
+                                      .arg(output.files.size())
+                                      .arg(target.toHtmlEscaped())
+                                : QStringLiteral("%1 Zeugnisse wurden in der Datei %2 gespeichert.")
+                                      .arg(output.reports.size())
+                                      .arg(target.toHtmlEscaped());
+    ShowTaskDialog(window_, QStringLiteral("QB6 Viewer"),
+                   output.cancelled ? QStringLiteral("Abgebrochen")
+                                    : QStringLiteral("Zeugnisse als PDF gespeichert"),
+                   written + SkippedText(output), TaskIcon::Information);
+}
+
+}  // namespace qb6::app

@@ -1,0 +1,65 @@
+#pragma once
+// The whole class in the main window: the pupil list and the findings panel as dock panels
+// (each can be hidden; remembered), the search shortcut, and the commands "Alle Zeugnisse
+// drucken…" and "Alle Zeugnisse als PDF…". The window tells it when a file is opened or
+// closed and when a report is shown; the report session stays the one place that moves.
+
+#include <QObject>
+
+#include "app/class_overview.h"
+
+class QAction;
+class QDockWidget;
+class QMainWindow;
+
+namespace qb6::app {
+
+class FindingsPanel;
+class PageView;
+class PupilListPanel;
+
+class ClassPanels : public QObject {
+    Q_OBJECT
+  public:
+    ClassPanels(QMainWindow* window, ReportSession& session, PageView* view);
+
+    // A file was opened: the class is read and checked, the lists filled.
+    void FileOpened();
+    // No file is shown any more.
+    void FileClosed();
+    // The session shows another report.
+    void ReportShown(const ReportSession& session);
+
+    const ClassOverview& Overview() const { return overview_; }
+
+    // The commands; with no file open they do nothing.
+    void PrintAllReports();
+    void SaveAllReportsAsPdf();
+    // Shows the report at `position` and marks `field` in it (a merge field; others are only
+    // shown).
+    void ShowFinding(int position, const QString& field);
+    void ShowReport(int position);
+
+  private:
+    // The two whole-class commands go into "&Datei" before "Zeugnisdaten exportieren", the
+    // "&Ansicht" menu with the panels' switches before "Hilfe".
+    void AddMenuEntries();
+    QDockWidget* AddDock(const char* name, const QString& title, QWidget* panel,
+                         Qt::DockWidgetArea area, const char* setting);
+    // Runs `step`; an error it raises goes to the general error display.
+    template <typename Step>
+    void Run(Step&& step);
+
+    QMainWindow* window_;
+    ReportSession& session_;
+    PageView* view_;
+    PupilListPanel* pupils_;
+    FindingsPanel* findings_;
+    QDockWidget* pupils_dock_;
+    QDockWidget* findings_dock_;
+    QAction* print_all_ = nullptr;
+    QAction* pdf_all_ = nullptr;
+    ClassOverview overview_;
+};
+
+}  // namespace qb6::app

@@ -1,0 +1,280 @@
+// The whole class in the viewer: pupil list, search, findings panel and the whole-class PDF,
+// under the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <set>
+
+#include "app/class_panels.h"
+#include "app/class_print.h"
+#include "app/main_window.h"
+#include "app/page_view.h"
+#include "app_test_support.h"
+#include "scratch.h"
+
+namespace qb6::app {
+namespace {
+
+using testing::Child;
+
+const std::string kSample7b = QB6_SOURCE_DIR "/samples/Klasse_7b.qb6";
+
+void SetField(samplegen::SampleClass& c, size_t report, const std::string& name,
+              const std::string& text) {
+    for (auto& [field, value] : c.reports[report].fields)
+        if (field == name) value = text;
+}
+
+class ClassPanelsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(scratch_.Path("settings")));
+        QSettings().clear();
+        window_ = NewWindow();
+    }
+
+    std::unique_ptr<TfrmMain> NewWindow() {
+        ReportSessionOptions options;
+        options.work_folder = scratch_.Path("work");
+        auto window = std::make_unique<TfrmMain>(options);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));  // for the shortcuts
+        return window;
+    }
+
+    void Open(const std::string& path) { window_->OpenChosenFile(QString::fromStdString(path)); }
+    QTreeWidget* Pupils() const { return Child<QTreeWidget>(window_.get(), "lvPupils"); }
+    QTreeWidget* Findings() const { return Child<QTreeWidget>(window_.get(), "lvFindings"); }
+    QString Position() const { return Child<QLabel>(window_.get(), "lbName")->text(); }
+    QString Status() const { return Child<QLabel>(window_.get(), "Statusbar")->text(); }
+    void Click(const char* button) { Child<QToolButton>(window_.get(), button)->click(); }
+
+    // The positions the list shows, and the one highlighted as the current report.
+    std::vector<int> ShownPositions() const {
+        std::vector<int> shown;
+        for (int i = 0; i < Pupils()->topLevelItemCount(); ++i) {
+            if (!Pupils()->topLevelItem(i)->isHidden())
+                shown.push_back(Pupils()->topLevelItem(i)->text(0).toInt());
+        }
+        return shown;
+    }
+    int Highlighted() const {
+        QTreeWidgetItem* item = Pupils()->currentItem();
+        return item && item->font(1).bold() ? item->text(0).toInt() : 0;
+    }
+    void Screenshot(const char* name) {
+        window_->grab().save(QString::fromStdString(scratch_.Path(name)));
+        if (const char* keep = std::getenv("QB6_SCREENSHOTS"))
+            window_->grab().save(QDir(QString::fromLocal8Bit(keep)).filePath(QLatin1String(name)));
+    }
+
+    qb6::testing::Scratch scratch_;
+    std::unique_ptr<TfrmMain> window_;
+};
+
+TEST_F(ClassPanelsTest, PupilListFiltersJumpsAndFollowsTheArrows) {
+    Open(kSample7b);
+    ASSERT_EQ(Pupils()->topLevelItemCount(), 24);
+    EXPECT_EQ(Pupils()->topLevelItem(3)->text(1), QStringLiteral("Çelik, Elif"));
+    EXPECT_EQ(Pupils()->topLevelItem(3)->text(2), QStringLiteral("7b"));
+    EXPECT_EQ(Pupils()->topLevelItem(3)->text(3), QStringLiteral("QBZ"));
+    EXPECT_EQ(Highlighted(), 1);
+
+    Click("btNext");
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 2 von 24"));
+    EXPECT_EQ(Highlighted(), 2);
+
+    // Ctrl+F, then typing filters by name; Enter shows the first pupil left.
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* search = Child<QLineEdit>(window_.get(), "edSearch");
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, QStringLiteral("mann"));
+    EXPECT_EQ(ShownPositions(), (std::vector<int>{7, 12, 14, 24}));  // Hoffmann … Zimmermann
+    QTest::keyClicks(search, QStringLiteral(", fr"));
+    EXPECT_EQ(ShownPositions(), (std::vector<int>{24}));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 24 von 24"));
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("(Frieda Zimmermann)"))) << Status().toStdString();
+    EXPECT_EQ(Highlighted(), 24);
+
+    // The arrows go on from the picked report as the cursor rules say, and the list follows.
+    Click("btNext");
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 24 von 24"));
+    EXPECT_FALSE(Child<QToolButton>(window_.get(), "btNext")->isVisible());
+    search->clear();
+    EXPECT_EQ(ShownPositions().size(), 24u);
+    Click("btPrior");
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 23 von 24"));
+    EXPECT_EQ(Highlighted(), 23);
+    QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(window_->View(), &page_up);
+    EXPECT_EQ(Highlighted(), 22);
+
+    // A click on a name and Enter in the list show that report.
+    QTreeWidgetItem* celik = Pupils()->topLevelItem(3);
+    QTest::mouseClick(Pupils()->viewport(), Qt::LeftButton, {},
+                      Pupils()->visualItemRect(celik).center());
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 4 von 24"));
+    Pupils()->setCurrentItem(Pupils()->topLevelItem(9));
+    QTest::keyClick(Pupils(), Qt::Key_Return);
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 10 von 24"));
+    EXPECT_EQ(Highlighted(), 10);
+    Screenshot("pupil_list.png");
+}
+
+TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
+    // One problem per report: the panel lists exactly these, and the pupil list marks them.
+    const std::string path = scratch_.Path("7b-befunde.qb6");
+    testing::WriteClass(path, 5, [](samplegen::SampleClass& c) {
+        SetField(c, 1, "Text_Bemerkungen@zeugnis", "Lea hilft gern.");  // 2: clean
+        SetField(c, 2, "Note_Kunst@zeugnis", "17");
+        SetField(c, 2, "Text_Bemerkungen@zeugnis", "Finn malt gern.");
+        SetField(c, 3, "FTG@zeugnis", "zwei");
+        c.reports[4].pupil_id = 999;
+        SetField(c, 4, "Text_Bemerkungen@zeugnis", "Zofia rechnet gern.");
+        for (size_t report : {2, 4}) {
+            SetField(c, report, "Fach_AG@zeugnis", "Chor");
+            SetField(c, report, "Note_AG@zeugnis", "tg");
+        }
+    });
+    Open(path);
+    std::set<std::pair<int, std::string>> listed;
+    for (int i = 0; i < Findings()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = Findings()->topLevelItem(i);
+        listed.insert({item->text(0).toInt(), item->text(2).toStdString()});
+    }
+    EXPECT_EQ(listed, (std::set<std::pair<int, std::string>>{
+                          {3,
+                           "Note „Kunst“ ist weder eine Note noch ein Teilnahmevermerk: „17“. "
+                           "[Note_Kunst@zeugnis]"},
+                          {4,
+                           "Fehlzeit „FTG“ ist keine ganze Zahl ab 0 („zwei“) und wird als "
+                           "„---“ gedruckt. [FTG@zeugnis]"},
+                          {5, "Zum Zeugnis gibt es keinen Schüler mit der ID 999. [SchuelerID]"},
+                      }));
+    std::vector<bool> marked;
+    for (int i = 0; i < Pupils()->topLevelItemCount(); ++i)
+        marked.push_back(!Pupils()->topLevelItem(i)->icon(4).isNull());
+    EXPECT_EQ(marked, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(Child<QLabel>(window_.get(), "lbFindings")->text(),
+              QStringLiteral("3 Fehler, 0 Warnungen in 5 Zeugnissen"));
+
+    // A click shows the report with its field marked.
+    for (int i = 0; i < Findings()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = Findings()->topLevelItem(i);
+        if (item->text(0) != QStringLiteral("3")) continue;
+        QTest::mouseClick(Findings()->viewport(), Qt::LeftButton, {},
+                          Findings()->visualItemRect(item).center());
+    }
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 3 von 5"));
+    EXPECT_EQ(window_->View()->MarkedField(), QStringLiteral("Note_Kunst@zeugnis"));
+    EXPECT_EQ(Highlighted(), 3);
+    Screenshot("findings.png");
+    // The mark goes with the next report.
+    Click("btNext");
+    EXPECT_TRUE(window_->View()->MarkedField().isEmpty());
+}
+
+TEST_F(ClassPanelsTest, HiddenPanelsStayHiddenInTheNextWindow) {
+    auto* dock = Child<QDockWidget>(window_.get(), "dkPupils");
+    EXPECT_TRUE(dock->isVisible());
+    dock->toggleViewAction()->trigger();
+    EXPECT_FALSE(dock->isVisible());
+    window_ = NewWindow();
+    EXPECT_FALSE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
+    EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkFindings")->isVisible());
+    // Ctrl+F brings the list back for searching.
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
+}
+
+QString PdfText(const QString& pdf, int first, int last) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                   QString::number(last), pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(ClassPanelsTest, WholeClassPdfHasOnePageRangePerMergedReport) {
+    Open(kSample7b);
+    window_->Session().ShowReportAt(5);
+    const QString pdf = QString::fromStdString(scratch_.Path("klasse.pdf"));
+    std::vector<int> told;
+    const ClassOutput output = WriteClassPdf(window_->Session(), {}, pdf, [&](int done, int) {
+        told.push_back(done);
+        return true;
+    });
+    ASSERT_FALSE(output.failed) << output.error.toStdString();
+    EXPECT_EQ(told.size(), 25u);  // before each report and once at the end
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 5 von 24")) << "the shown report stays";
+    ASSERT_EQ(output.reports.size(), 24u);
+    int next = 1;
+    for (size_t i = 0; i < output.reports.size(); ++i) {
+        EXPECT_EQ(output.reports[i].position, static_cast<int>(i) + 1);
+        EXPECT_EQ(output.reports[i].first_page, next);
+        EXPECT_GE(output.reports[i].last_page, output.reports[i].first_page);
+        next = output.reports[i].last_page + 1;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Each range holds its own pupil, merged: codes written out, empty fields as dashes.
+    const ReportPages luca = output.reports[7];  // "bf" in sport, no club, no remark
+    const QString text = PdfText(pdf, luca.first_page, luca.last_page);
+    EXPECT_TRUE(text.contains(QStringLiteral("Jäger"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Hoffmann")));
+    EXPECT_TRUE(text.contains(QStringLiteral("befreit")));
+    EXPECT_TRUE(text.contains(QStringLiteral("------------")));
+    const ReportPages mila = output.reports[15];  // "TG" in religion
+    EXPECT_TRUE(PdfText(pdf, mila.first_page, mila.last_page).contains(QStringLiteral("Petrovic")));
+    const QString all = PdfText(pdf, 1, next - 1);
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\b(tg|TG|bf|ne)\\b"))))
+        << "every participation code is written out";
+    EXPECT_FALSE(all.contains(QStringLiteral("["))) << "markers are hidden";
+}
+
+TEST_F(ClassPanelsTest, OnePdfPerPupilNamedSafely) {
+    const std::string path = scratch_.Path("7b-namen.qb6");
+    testing::WriteClass(path, 3, [](samplegen::SampleClass& c) {
+        c.pupils[1].name = "Bauer/Müller";    // a separator in a name
+        c.pupils[2].name = c.pupils[0].name;  // the same name twice
+        c.pupils[2].vorname = c.pupils[0].vorname;
+    });
+    Open(path);
+    const QString folder = QString::fromStdString(scratch_.Path("pdfs"));
+    QDir().mkpath(folder);
+    const ClassOutput output = WritePupilPdfs(window_->Session(), {1, 2, 3}, folder);
+    ASSERT_FALSE(output.failed) << output.error.toStdString();
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Zeugnis 7b Albrecht, Jonas (2).pdf"),
+                                  QStringLiteral("Zeugnis 7b Albrecht, Jonas.pdf"),
+                                  QStringLiteral("Zeugnis 7b Bauer_Müller, Lea.pdf")}));
+
+    // Cancelled before the second report: the first file stays, nothing more is written.
+    const QString other = QString::fromStdString(scratch_.Path("abgebrochen"));
+    QDir().mkpath(other);
+    const ClassOutput cancelled =
+        WritePupilPdfs(window_->Session(), {}, other, [](int done, int) { return done < 1; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(QDir(other).entryList(QDir::Files).size(), 1);
+}
+
+}  // namespace
+}  // namespace qb6::app
