@@ -11,12 +11,13 @@
 #include "document/document_error.h"
 #include "document/queries.h"
 #include "document/rtf_reader.h"
-#include "report/report_pdf_name.h"
+#include "report/pupil_file_name.h"
 
 namespace {
 
 void CheckFileName(std::string_view klasse, std::string_view name, std::string_view vorname) {
-    const std::string file_name = qb6::ReportPdfFileName(klasse, name, vorname);
+    const std::string file_name =
+        qb6::PupilPdfName(std::string(klasse), std::string(name), std::string(vorname), 1);
     for (unsigned char c : file_name) {
         if (c < 32 || c == '/' || c == '\\' || c == ':') __builtin_trap();
     }

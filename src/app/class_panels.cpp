@@ -21,7 +21,7 @@
 #include "app/pupil_list_panel.h"
 #include "app/task_dialog.h"
 #include "base/cp1252.h"
-#include "report/report_pdf_name.h"
+#include "report/pupil_file_name.h"
 
 namespace qb6::app {
 namespace {
@@ -211,7 +211,7 @@ void ClassPanels::SaveAllReportsAsPdf() {
     if (choice.exec() != QDialog::Accepted) return;
 
     const QString klasse =
-        QString::fromStdString(SafeFileNamePart(Cp1252ToUtf8(session_.Zeugnis().Klasse)));
+        QString::fromStdString(SafeFileName(Cp1252ToUtf8(session_.Zeugnis().Klasse)));
     QFileDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("dlgSavePdf"));
     if (choice.OneFilePerPupil()) {

@@ -12,7 +12,7 @@
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
-#include "report/report_pdf_name.h"
+#include "report/pupil_file_name.h"
 
 namespace qb6::app {
 namespace {
@@ -125,11 +125,13 @@ ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& position
                           const QString& path, const ClassProgress& progress) {
     ClassOutput output;
     render::PdfPages pdf;
-    if (!pdf.Open(path)) {
+    const auto failure = [&](const QString& fallback) {
         output.failed = true;
-        output.error = QStringLiteral("Die Datei kann nicht angelegt werden: ") + path;
+        output.error = pdf.Error().empty() ? fallback + path : QString::fromStdString(pdf.Error());
+        output.reports.clear();
         return output;
-    }
+    };
+    if (!pdf.Open(path)) return failure(QStringLiteral("Die Datei kann nicht angelegt werden: "));
     ForEachPrintedReport(shown, positions, progress, output,
                          [&](const render::PageView& view, const ReportSession& report) {
                              if (!pdf.Add(view)) return false;
@@ -137,18 +139,16 @@ ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& position
                              return true;
                          });
     // Without Finish, a cancelled or failed file never appears.
-    if (output.cancelled || output.failed) {
-        if (output.error.isEmpty())
-            output.error = QStringLiteral("Die Datei kann nicht geschrieben werden: ") + path;
+    if (output.cancelled) {
         output.reports.clear();
         return output;
     }
-    if (!pdf.Finish()) {
-        output.failed = true;
-        output.error = QStringLiteral("Die Datei kann nicht geschrieben werden: ") + path;
+    if (output.failed && !output.error.isEmpty()) {
         output.reports.clear();
         return output;
     }
+    if (output.failed || !pdf.Finish())
+        return failure(QStringLiteral("Die Datei kann nicht geschrieben werden: "));
     output.files.push_back(path);
     return output;
 }
@@ -162,10 +162,12 @@ ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positio
         shown, positions, progress, output,
         [&](const render::PageView& view, const ReportSession& report) {
             const TKVSchueler& pupil = report.Schueler();
-            const std::string name = UniqueFileName(
-                ReportPdfFileName(Cp1252ToUtf8(report.Zeugnis().Klasse), Cp1252ToUtf8(pupil.Name),
-                                  Cp1252ToUtf8(pupil.Vorname)),
-                taken);
+            const std::string& klasse =
+                report.Zeugnis().Klasse.empty() ? pupil.Klasse : report.Zeugnis().Klasse;
+            const std::string name =
+                UniqueFileName(PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
+                                            Cp1252ToUtf8(pupil.Vorname), report.RecNo()),
+                               taken);
             const QString path = dir.filePath(QString::fromStdString(name));
             if (!render::WritePdf({&view}, path)) {
                 output.error = QStringLiteral("Die Datei kann nicht geschrieben werden: ") + path;

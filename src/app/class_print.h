@@ -43,8 +43,9 @@ ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, 
 ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& positions,
                           const QString& path, const ClassProgress& progress = {});
 
-// One PDF file per report in `folder`, named "Zeugnis <Klasse> <Nachname>, <Vorname>.pdf";
-// a name given twice gets " (2)", …; existing files of that name are replaced.
+// One PDF file per report in `folder`, named "Zeugnis <Klasse> <Nachname>, <Vorname>.pdf" as
+// `qb6 render --each` names them (report/pupil_file_name.h); a name given twice gets " (2)", …;
+// existing files of that name are replaced.
 ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positions,
                            const QString& folder, const ClassProgress& progress = {});
 

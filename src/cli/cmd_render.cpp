@@ -19,13 +19,13 @@
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
-#include "cli/pupil_file_name.h"
 #include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
+#include "report/pupil_file_name.h"
 
 namespace qb6::cli {
 namespace {
@@ -235,13 +235,11 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
         const TKVSchueler& pupil = session.Schueler();
         const std::string klasse =
             session.Zeugnis().Klasse.empty() ? pupil.Klasse : session.Zeugnis().Klasse;
-        std::string name = PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
-                                        Cp1252ToUtf8(pupil.Vorname), session.RecNo());
         // Two pupils of one name: " (2)", " (3)", … in table order.
-        const std::string stem = name.substr(0, name.size() - 4);
-        for (int n = 2; used.count(name) != 0; ++n)
-            name = stem + " (" + std::to_string(n) + ").pdf";
-        used.insert(name);
+        const std::string name =
+            UniqueFileName(PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
+                                        Cp1252ToUtf8(pupil.Vorname), session.RecNo()),
+                           used);
         printed.pdf = (std::filesystem::path(folder) / name).string();
         Pages pages(printed);
         if (!pages.Open() ||

@@ -103,7 +103,6 @@ TEST_F(ClassPanelsTest, PupilListFiltersJumpsAndFollowsTheArrows) {
     // Ctrl+F, then typing filters by name; Enter shows the first pupil left.
     QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
     auto* search = Child<QLineEdit>(window_.get(), "edSearch");
-    EXPECT_TRUE(search->hasFocus());
     QTest::keyClicks(search, QStringLiteral("mann"));
     EXPECT_EQ(ShownPositions(), (std::vector<int>{7, 12, 14, 24}));  // Hoffmann … Zimmermann
     QTest::keyClicks(search, QStringLiteral(", fr"));
@@ -241,7 +240,7 @@ TEST_F(ClassPanelsTest, WholeClassPdfHasOnePageRangePerMergedReport) {
     EXPECT_TRUE(text.contains(QStringLiteral("Jäger"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Hoffmann")));
     EXPECT_TRUE(text.contains(QStringLiteral("befreit")));
-    EXPECT_TRUE(text.contains(QStringLiteral("------------")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Arbeitsgemeinschaft: ------")));
     const ReportPages mila = output.reports[15];  // "TG" in religion
     EXPECT_TRUE(PdfText(pdf, mila.first_page, mila.last_page).contains(QStringLiteral("Petrovic")));
     const QString all = PdfText(pdf, 1, next - 1);

@@ -1,6 +1,6 @@
-#include "cli/pupil_file_name.h"
+#include "report/pupil_file_name.h"
 
-namespace qb6::cli {
+namespace qb6 {
 namespace {
 
 // Bytes of a name, below the 255 of common file systems, with room for " (2)" and ".pdf".
@@ -9,6 +9,22 @@ constexpr size_t kLongestStem = 200;
 bool Refused(unsigned char c) {
     return c < 0x20 || c == 0x7F ||
            std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool IsTaken(const std::string& name, const std::set<std::string>& taken) {
+    const std::string folded = AsciiLower(name);
+    for (const std::string& other : taken) {
+        if (AsciiLower(other) == folded) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -42,4 +58,15 @@ std::string PupilPdfName(const std::string& klasse, const std::string& nachname,
     return SafeFileName(name) + ".pdf";
 }
 
-}  // namespace qb6::cli
+std::string UniqueFileName(const std::string& file_name, std::set<std::string>& taken) {
+    std::string unique = file_name;
+    const size_t dot = file_name.rfind('.');
+    const std::string stem = file_name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : file_name.substr(dot);
+    for (int n = 2; IsTaken(unique, taken); ++n)
+        unique = stem + " (" + std::to_string(n) + ")" + extension;
+    taken.insert(unique);
+    return unique;
+}
+
+}  // namespace qb6

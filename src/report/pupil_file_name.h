@@ -1,10 +1,11 @@
 #pragma once
 // Names of the files written per pupil, safe on every file system a school shares folders on.
 
+#include <set>
 #include <string>
 #include <string_view>
 
-namespace qb6::cli {
+namespace qb6 {
 
 // `name` with what a file system refuses replaced by '_': '/', NUL and the other control
 // characters, and the characters Windows refuses (\ : * ? " < > |); dots and blanks at the
@@ -17,4 +18,9 @@ std::string SafeFileName(std::string_view name);
 std::string PupilPdfName(const std::string& klasse, const std::string& nachname,
                          const std::string& vorname, int position);
 
-}  // namespace qb6::cli
+// `file_name` itself when no name in `taken` equals it without regard to ASCII case (the way
+// Windows and macOS compare names), else the first free "<stem> (2).pdf", "<stem> (3).pdf", …
+// The returned name is added to `taken`.
+std::string UniqueFileName(const std::string& file_name, std::set<std::string>& taken);
+
+}  // namespace qb6

@@ -1,12 +1,16 @@
 // Names of the per-pupil PDF files: umlauts stay, what a file system refuses goes.
 
-#include "cli/pupil_file_name.h"
+#include "report/pupil_file_name.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
-using qb6::cli::PupilPdfName;
+using qb6::PupilPdfName;
+using qb6::UniqueFileName;
 
 TEST(PupilFileName, SafeOnEveryFileSystem) {
     struct Case {
@@ -34,6 +38,14 @@ TEST(PupilFileName, LongNamesAreCutAtACharacterBoundary) {
     const std::string name = PupilPdfName("7b", nachname, "Eva", 1);
     EXPECT_LE(name.size(), 255u);
     EXPECT_TRUE(name.ends_with("ä.pdf")) << name;
+}
+
+TEST(PupilFileName, NamesTakenIgnoringCaseAreNumbered) {
+    std::set<std::string> taken;
+    EXPECT_EQ(UniqueFileName("Zeugnis 7b Kim, Lea.pdf", taken), "Zeugnis 7b Kim, Lea.pdf");
+    EXPECT_EQ(UniqueFileName("Zeugnis 7b Kim, Lea.pdf", taken), "Zeugnis 7b Kim, Lea (2).pdf");
+    EXPECT_EQ(UniqueFileName("Zeugnis 7b KIM, Lea.pdf", taken), "Zeugnis 7b KIM, Lea (3).pdf");
+    EXPECT_EQ(taken.size(), 3u);
 }
 
 }  // namespace
