@@ -68,10 +68,12 @@ ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* 
     setObjectName(QStringLiteral("classPanels"));
     pupils_ = new PupilListPanel;
     findings_ = new FindingsPanel;
+    // The list beside the page starts hidden: at the window's smallest width it would squeeze
+    // the tool panel. Ctrl+F or the "Ansicht" menu shows it, and that choice is remembered.
     pupils_dock_ = AddDock("dkPupils", QStringLiteral("Schülerliste"), pupils_,
-                           Qt::LeftDockWidgetArea, "Ansicht/Schuelerliste");
+                           Qt::LeftDockWidgetArea, "Ansicht/Schuelerliste", false);
     findings_dock_ = AddDock("dkFindings", QStringLiteral("Prüfung"), findings_,
-                             Qt::BottomDockWidgetArea, "Ansicht/Pruefung");
+                             Qt::BottomDockWidgetArea, "Ansicht/Pruefung", true);
 
     connect(pupils_, &PupilListPanel::ReportPicked, this, &ClassPanels::ShowReport);
     connect(findings_, &FindingsPanel::FindingPicked, this, &ClassPanels::ShowFinding);
@@ -79,7 +81,8 @@ ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* 
     auto* search = new QShortcut(QKeySequence::Find, window);
     search->setContext(Qt::WindowShortcut);
     connect(search, &QShortcut::activated, this, [this] {
-        pupils_dock_->show();
+        // Through the panel's switch, so that the list stays shown in the next window too.
+        if (pupils_dock_->isHidden()) pupils_dock_->toggleViewAction()->trigger();
         pupils_->FocusSearch();
     });
     AddMenuEntries();
@@ -87,13 +90,14 @@ ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* 
 }
 
 QDockWidget* ClassPanels::AddDock(const char* name, const QString& title, QWidget* panel,
-                                  Qt::DockWidgetArea area, const char* setting) {
+                                  Qt::DockWidgetArea area, const char* setting,
+                                  bool shown_by_default) {
     auto* dock = new QDockWidget(title, window_);
     dock->setObjectName(QLatin1String(name));
     dock->setWidget(panel);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     window_->addDockWidget(area, dock);
-    dock->setVisible(QSettings().value(QLatin1String(setting), true).toBool());
+    dock->setVisible(QSettings().value(QLatin1String(setting), shown_by_default).toBool());
     const QString key = QLatin1String(setting);
     // Only the user's switch is remembered, not the hiding that closing the window brings.
     connect(dock->toggleViewAction(), &QAction::triggered, this,

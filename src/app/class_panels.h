@@ -45,7 +45,7 @@ class ClassPanels : public QObject {
     // "&Ansicht" menu with the panels' switches before "Hilfe".
     void AddMenuEntries();
     QDockWidget* AddDock(const char* name, const QString& title, QWidget* panel,
-                         Qt::DockWidgetArea area, const char* setting);
+                         Qt::DockWidgetArea area, const char* setting, bool shown_by_default);
     // Runs `step`; an error it raises goes to the general error display.
     template <typename Step>
     void Run(Step&& step);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "archive/report_kind.h"
 #include "check/report_check.h"
 #include "cli/batch.h"
 #include "cli/cli_support.h"
@@ -40,7 +41,7 @@ std::vector<std::string> Inputs(const std::vector<std::string>& positionals) {
         }
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(positional, error))
-            if (entry.is_regular_file(error) && IsReportFileName(entry.path().string()))
+            if (entry.is_regular_file(error) && archive::IsReportFile(entry.path().string()))
                 found.push_back(entry.path().string());
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());

@@ -45,6 +45,8 @@ class ClassPanelsTest : public ::testing::Test {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(scratch_.Path("settings")));
         QSettings().clear();
+        // As a user who has shown the pupil list once (it starts hidden).
+        QSettings().setValue(QStringLiteral("Ansicht/Schuelerliste"), true);
         window_ = NewWindow();
     }
 
@@ -200,6 +202,17 @@ TEST_F(ClassPanelsTest, HiddenPanelsStayHiddenInTheNextWindow) {
     EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkFindings")->isVisible());
     // Ctrl+F brings the list back for searching.
     QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
+}
+
+TEST_F(ClassPanelsTest, ThePupilListStartsHiddenAndCtrlFShowsItForGood) {
+    QSettings().clear();
+    window_ = NewWindow();
+    EXPECT_FALSE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
+    EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkFindings")->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
+    window_ = NewWindow();
     EXPECT_TRUE(Child<QDockWidget>(window_.get(), "dkPupils")->isVisible());
 }
 
