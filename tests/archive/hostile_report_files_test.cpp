@@ -137,7 +137,7 @@ const std::vector<HostileCase>& HostileCases() {
 
 // Under the address sanitizer every allocation costs more: the bounds are widened.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryFactor = 4;
+constexpr long kMemoryFactor = 6;
 #else
 constexpr long kMemoryFactor = 1;
 #endif

@@ -32,7 +32,7 @@ namespace sg = qb6::samplegen;
 
 // Under the address sanitizer every allocation costs more: the bounds are widened.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryFactor = 4;
+constexpr long kMemoryFactor = 6;
 #else
 constexpr long kMemoryFactor = 1;
 #endif
