@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run_process.h"
+#include "scratch.h"
 
 namespace {
 
@@ -51,18 +52,19 @@ TEST(DocCommand, TextPrintsTheBodyOneParagraphPerLine) {
 }
 
 TEST(DocCommand, RefusesUnreadableDocumentsAndWrongCalls) {
-    std::string broken = ::testing::TempDir() + "qb6_doc_broken.rtf";
-    std::ofstream(broken) << "{\\rtf1 {\\pict\\bin999 x}}";
+    qb6::testing::Scratch scratch;
+    scratch.Write("kaputt.rtf", "{\\rtf1 {\\pict\\bin999 x}}");
+    std::string broken = scratch.Path("kaputt.rtf");
     Outcome unreadable = Doc("'" + broken + "'");
     EXPECT_EQ(unreadable.exit_code, 1);
     EXPECT_NE(unreadable.err.find("Datenbankfehler: RTF: "), std::string::npos) << unreadable.err;
     EXPECT_TRUE(unreadable.out.empty());
 
-    Outcome missing = Doc("'" + ::testing::TempDir() + "gibt-es-nicht.rtf'");
+    Outcome missing = Doc("'" + scratch.Path("gibt-es-nicht.rtf") + "'");
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("gibt-es-nicht.rtf"), std::string::npos) << missing.err;
 
-    Outcome folder = Doc("'" + ::testing::TempDir() + "'");
+    Outcome folder = Doc("'" + scratch.Root() + "'");
     EXPECT_EQ(folder.exit_code, 1);
     EXPECT_NE(folder.err.find("Das ist ein Ordner, keine Datei"), std::string::npos) << folder.err;
 

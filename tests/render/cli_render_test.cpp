@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run_process.h"
+#include "scratch.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ using Outcome = qb6::testing::ProcessOutcome;
 class RenderCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        // A folder of its own per test: ctest runs the tests side by side.
-        folder_ = fs::path(::testing::TempDir()) /
-                  (std::string("qb6_cli_render_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "tmp");
         // A small document: a page break makes two pages.
         std::ofstream(folder_ / "brief.rtf", std::ios::binary)
@@ -32,7 +28,6 @@ class RenderCommand : public ::testing::Test {
                "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
                "\\pard\\f0\\fs24 Seite eins\\par\\page Seite zwei\\par}";
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     Outcome Run(const std::string& arguments) {
         return qb6::testing::RunCaptured("cd '" + folder_.string() + "' && env -u DISPLAY -u " +
@@ -50,7 +45,8 @@ class RenderCommand : public ::testing::Test {
         return std::stoi(match[1]);
     }
 
-    fs::path folder_;
+    qb6::testing::Scratch scratch_;
+    fs::path folder_ = scratch_.Root();
 };
 
 TEST_F(RenderCommand, StoredDocumentToPdfAndPng) {

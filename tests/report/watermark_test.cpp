@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
+
+#include "scratch.h"
 
 namespace qb6::report {
 namespace {
@@ -104,15 +106,12 @@ TEST(ComputeWatermark, BackgroundPictureKindAndPlace) {
 class WatermarkPictureLookup : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(::testing::TempDir()) / "qb6_watermark_lookup";
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "sub");
-        std::ofstream(folder_ / "Logo.BMP") << "x";
-        std::ofstream(folder_ / "sub" / "inner.bmp") << "x";
-        std::ofstream(folder_.parent_path() / "outside.bmp") << "x";
+        scratch_.Write("bilder/Logo.BMP", "x");
+        scratch_.Write("bilder/sub/inner.bmp", "x");
+        scratch_.Write("outside.bmp", "x");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    qb6::testing::Scratch scratch_;
+    std::filesystem::path folder_ = scratch_.Path("bilder");
 };
 
 TEST_F(WatermarkPictureLookup, MatchesPlainNamesWithoutRegardToCase) {
