@@ -4,7 +4,6 @@
 
 #include <array>
 #include <stdexcept>
-#include <utility>
 
 #include "base/little_endian.h"
 
@@ -99,87 +98,83 @@ void Put32(std::string& out, uint32_t v) {
     out.append(reinterpret_cast<char*>(b), 4);
 }
 
+// The directory entry fields of one member from the version needed up to the sizes, and the
+// offset of its local header.
+struct MemberFields {
+    std::string fields;
+    uint32_t offset;
+};
+
+// Appends the member's local header, data and data descriptor to `out`.
+MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
+    uint32_t real_crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                    static_cast<uInt>(entry.data.size())));
+    uint32_t crc = entry.stored_crc.value_or(real_crc);
+    uint32_t size = entry.stored_size.value_or(static_cast<uint32_t>(entry.data.size()));
+    std::string payload = entry.deflate ? RawDeflate(entry.data) : entry.data;
+    uint16_t flags = 0;
+    if (!entry.password.empty()) {
+        flags |= 1;
+        uint8_t check = entry.data_descriptor ? static_cast<uint8_t>(kDosTime >> 8)
+                                              : static_cast<uint8_t>(crc >> 24);
+        payload = EncryptionHeaderAndData(entry, check, payload);
+    }
+    if (entry.data_descriptor) flags |= 8;
+    uint16_t method = entry.deflate ? 8 : 0;
+    uint32_t offset = static_cast<uint32_t>(out.size());
+
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    Put16(out, flags);
+    Put16(out, method);
+    Put16(out, kDosTime);
+    Put16(out, kDosDate);
+    Put32(out, entry.data_descriptor ? 0 : crc);
+    Put32(out, entry.data_descriptor ? 0 : static_cast<uint32_t>(payload.size()));
+    Put32(out, entry.data_descriptor ? 0 : size);
+    Put16(out, static_cast<uint32_t>(entry.name.size()));
+    Put16(out, 0);
+    out += entry.name;
+    out += payload;
+    if (entry.data_descriptor) {
+        Put32(out, 0x08074b50);
+        Put32(out, crc);
+        Put32(out, static_cast<uint32_t>(payload.size()));
+        Put32(out, size);
+    }
+
+    std::string fields;
+    Put16(fields, 20);
+    Put16(fields, flags);
+    Put16(fields, method);
+    Put16(fields, kDosTime);
+    Put16(fields, kDosDate);
+    Put32(fields, crc);
+    Put32(fields, static_cast<uint32_t>(payload.size()));
+    Put32(fields, size);
+    return {fields, offset};
+}
+
 }  // namespace
 
 std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& comment) {
     std::string out, directory;
-    // The directory entry fields from the version needed up to the sizes, and the local
-    // header offset, of each entry written so far.
-    std::vector<std::pair<std::string, uint32_t>> written;
+    std::vector<MemberFields> written;
     for (const auto& entry : entries) {
-        if (entry.data_of) {
-            const auto& [fields, offset] = written.at(*entry.data_of);
-            Put32(directory, 0x02014b50);
-            Put16(directory, 20);
-            directory += fields;
-            Put16(directory, static_cast<uint32_t>(entry.name.size()));
-            Put16(directory, 0);
-            Put16(directory, 0);
-            Put16(directory, 0);
-            Put16(directory, 0);
-            Put32(directory, 0);
-            Put32(directory, offset);
-            directory += entry.name;
-            written.emplace_back(fields, offset);
-            continue;
-        }
-        uint32_t real_crc =
-            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
-                                        static_cast<uInt>(entry.data.size())));
-        uint32_t crc = entry.stored_crc.value_or(real_crc);
-        uint32_t size = entry.stored_size.value_or(static_cast<uint32_t>(entry.data.size()));
-        std::string payload = entry.deflate ? RawDeflate(entry.data) : entry.data;
-        uint16_t flags = 0;
-        if (!entry.password.empty()) {
-            flags |= 1;
-            uint8_t check = entry.data_descriptor ? static_cast<uint8_t>(kDosTime >> 8)
-                                                  : static_cast<uint8_t>(crc >> 24);
-            payload = EncryptionHeaderAndData(entry, check, payload);
-        }
-        if (entry.data_descriptor) flags |= 8;
-        uint16_t method = entry.deflate ? 8 : 0;
-        uint32_t offset = static_cast<uint32_t>(out.size());
-
-        Put32(out, 0x04034b50);
-        Put16(out, 20);
-        Put16(out, flags);
-        Put16(out, method);
-        Put16(out, kDosTime);
-        Put16(out, kDosDate);
-        Put32(out, entry.data_descriptor ? 0 : crc);
-        Put32(out, entry.data_descriptor ? 0 : static_cast<uint32_t>(payload.size()));
-        Put32(out, entry.data_descriptor ? 0 : size);
-        Put16(out, static_cast<uint32_t>(entry.name.size()));
-        Put16(out, 0);
-        out += entry.name;
-        out += payload;
-        if (entry.data_descriptor) {
-            Put32(out, 0x08074b50);
-            Put32(out, crc);
-            Put32(out, static_cast<uint32_t>(payload.size()));
-            Put32(out, size);
-        }
-
-        std::string fields;
-        Put16(fields, 20);
-        Put16(fields, flags);
-        Put16(fields, method);
-        Put16(fields, kDosTime);
-        Put16(fields, kDosDate);
-        Put32(fields, crc);
-        Put32(fields, static_cast<uint32_t>(payload.size()));
-        Put32(fields, size);
-        written.emplace_back(fields, offset);
+        const MemberFields member =
+            entry.data_of ? written.at(*entry.data_of) : WriteMember(out, entry);
+        written.push_back(member);
         Put32(directory, 0x02014b50);
         Put16(directory, 20);
-        directory += fields;
+        directory += member.fields;
         Put16(directory, static_cast<uint32_t>(entry.name.size()));
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);
         Put32(directory, 0);
-        Put32(directory, offset);
+        Put32(directory, member.offset);
         directory += entry.name;
     }
     uint32_t directory_offset = static_cast<uint32_t>(out.size());
