@@ -57,6 +57,17 @@ class UnpackTest : public ::testing::Test {
         return OpenReportArchive(scratch_.Path("input/test.qb6"), work_, settings_);
     }
 
+    // The message of the ArchiveError that opening the archive throws; a failure when none.
+    std::string OpenError(const std::vector<ZipEntry>& entries) {
+        try {
+            Open(entries);
+        } catch (const ArchiveError& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no error";
+        return {};
+    }
+
     std::vector<std::string> WorkFiles() const { return scratch_.List(kWorkName); }
     std::string WorkFile(const std::string& name) const {
         return scratch_.Read(std::string(kWorkName) + "/" + name);
@@ -173,12 +184,7 @@ TEST_F(UnpackTest, OversizedMembersAreRefusedWithoutPartialFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        try {
-            Open(c.entries);
-            ADD_FAILURE() << "no error";
-        } catch (const ArchiveError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(OpenError(c.entries), c.message);
         EXPECT_EQ(WorkFiles(), c.kept);
     }
 }
@@ -204,12 +210,7 @@ TEST_F(UnpackTest, DirectoryThatLibzipWouldFollowIsRefusedBeforeUnpacking) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        try {
-            Open(c.entries);
-            ADD_FAILURE() << "no error";
-        } catch (const ArchiveError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(OpenError(c.entries), c.message);
         EXPECT_TRUE(WorkFiles().empty());
     }
 }
