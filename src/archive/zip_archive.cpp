@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "archive/archive_settings.h"
 #include "archive/member_selection.h"
 #include "archive/zip_directory.h"
-#include "base/little_endian.h"
 
 namespace qb6::archive {
 namespace {
@@ -70,53 +68,18 @@ std::string Reason(int zip_code, const std::string& fallback) {
                        std::to_string(declared) + " Bytes, die ihr Verzeichniseintrag angibt.");
 }
 
-// The end-of-central-directory record: 22 bytes plus a comment of at most 65,535 bytes, so it
-// lies within the last 65,557 bytes.
-constexpr size_t kEndRecordSize = 22;
-constexpr size_t kEndRecordSearch = kEndRecordSize + 0xffff;
-
-// Where the tail of a file holds an end record that names a directory worth reading: found
-// searching backwards, disk numbers up to 999, the directory's disk not above the current one,
-// and a directory offset that is not negative as a signed 32-bit number.
-std::optional<size_t> PlausibleEndRecord(const uint8_t* tail, size_t size) {
-    if (size < kEndRecordSize) return std::nullopt;
-    for (size_t at = size - kEndRecordSize + 1; at-- > 0;) {
-        if (DecodeFixed32(tail + at) != 0x06054b50) continue;
-        uint16_t disk = DecodeFixed16(tail + at + 4);
-        uint16_t directory_disk = DecodeFixed16(tail + at + 6);
-        uint32_t directory_offset = DecodeFixed32(tail + at + 16);
-        if (disk <= 999 && directory_disk <= disk && directory_offset < 0x80000000u) return at;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// Finds a plausible end record in the file's tail and checks the directory it names; false
-// when there is none (no archive).
+// Checks the directory of the archive file; false when it is no archive.
 bool CheckArchiveFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    std::streamoff size = file.tellg();
+    const std::streamoff size = file.tellg();
     if (size <= 0) return false;
-    size_t length = std::min(static_cast<size_t>(size), kEndRecordSearch);
-    std::vector<uint8_t> tail(length);
-    file.seekg(size - static_cast<std::streamoff>(length));
-    if (!file.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(length))) {
-        return false;
-    }
-    const std::optional<size_t> end = PlausibleEndRecord(tail.data(), length);
-    if (!end) return false;
-    CheckCentralDirectory(static_cast<uint64_t>(size) - length + *end, [&](uint64_t offset,
-                                                                           size_t count,
-                                                                           uint8_t* out) {
-        if (offset > static_cast<uint64_t>(size) || count > static_cast<uint64_t>(size) - offset)
-            return false;
+    return CheckArchiveDirectory(size, [&](uint64_t offset, size_t count, uint8_t* out) {
         file.clear();
         file.seekg(static_cast<std::streamoff>(offset));
         return static_cast<bool>(
             file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count)));
     });
-    return true;
 }
 
 // Past a plausible end record, only an archive spread over several disks counts as no archive;
@@ -147,14 +110,12 @@ ZipArchive ZipArchive::OpenFile(const std::string& path) {
 
 ZipArchive ZipArchive::OpenBuffer(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t length = std::min(size, kEndRecordSearch);
-    const std::optional<size_t> end = PlausibleEndRecord(bytes + (size - length), length);
-    if (!end) return ZipArchive(nullptr);
-    CheckCentralDirectory(size - length + *end, [&](uint64_t offset, size_t count, uint8_t* out) {
-        if (offset > size || count > size - offset) return false;
-        std::copy_n(bytes + offset, count, out);
-        return true;
-    });
+    const bool archive =
+        CheckArchiveDirectory(size, [&](uint64_t offset, size_t count, uint8_t* out) {
+            std::copy_n(bytes + offset, count, out);
+            return true;
+        });
+    if (!archive) return ZipArchive(nullptr);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);

@@ -1,6 +1,7 @@
 #include "archive/zip_directory.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
 constexpr uint32_t kDirectoryEntrySignature = 0x02014b50;
 constexpr size_t kEndRecordSize = 22;
+// The end record ends the archive, behind a comment of at most 65,535 bytes.
+constexpr size_t kEndRecordSearch = kEndRecordSize + 0xffff;
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64EndRecordSize = 56;
 constexpr size_t kDirectoryEntrySize = 46;
@@ -69,8 +72,23 @@ bool ReadZip64Fields(const uint8_t* extra, size_t length, std::vector<uint64_t*>
     return fields.empty();
 }
 
-}  // namespace
+// Where the tail of an archive holds an end record that names a directory worth reading: found
+// searching backwards, disk numbers up to 999, the directory's disk not above the current one,
+// and a directory offset that is not negative as a signed 32-bit number.
+std::optional<size_t> PlausibleEndRecord(const uint8_t* tail, size_t size) {
+    if (size < kEndRecordSize) return std::nullopt;
+    for (size_t at = size - kEndRecordSize + 1; at-- > 0;) {
+        if (DecodeFixed32(tail + at) != kEndRecordSignature) continue;
+        uint16_t disk = DecodeFixed16(tail + at + end_record::kDisk);
+        uint16_t directory_disk = DecodeFixed16(tail + at + end_record::kDirectoryDisk);
+        uint32_t directory_offset = DecodeFixed32(tail + at + end_record::kDirectoryOffset);
+        if (disk <= 999 && directory_disk <= disk && directory_offset < 0x80000000u) return at;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
+// Checks the central directory that the end record at `end_record_offset` names.
 void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& read) {
     uint8_t end[kEndRecordSize];
     if (!read(end_record_offset, sizeof end, end) || DecodeFixed32(end) != kEndRecordSignature)
@@ -138,6 +156,21 @@ void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& r
                 "Die Zeugnisdatei ist beschädigt: mehrere Einträge ihres Inhaltsverzeichnisses "
                 "verweisen auf dieselben Daten.");
     }
+}
+
+}  // namespace
+
+bool CheckArchiveDirectory(uint64_t archive_size, const ReadArchiveBytes& read) {
+    const ReadArchiveBytes read_inside = [&](uint64_t offset, size_t count, uint8_t* out) {
+        return offset <= archive_size && count <= archive_size - offset && read(offset, count, out);
+    };
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(archive_size, kEndRecordSearch));
+    std::vector<uint8_t> tail(length);
+    if (!read_inside(archive_size - length, length, tail.data())) return false;
+    const std::optional<size_t> end = PlausibleEndRecord(tail.data(), length);
+    if (!end) return false;
+    CheckCentralDirectory(archive_size - length + *end, read_inside);
+    return true;
 }
 
 }  // namespace qb6::archive
