@@ -4,21 +4,16 @@
 //
 // One row per case: add a case by adding a row.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "run_process.h"
 #include "samplegen/hostile_documents.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
@@ -38,55 +33,19 @@ constexpr long kMemoryFactor = 1;
 #endif
 
 // CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
-constexpr rlim_t kMostCpuSeconds = 60;
-
-struct ChildRun {
-    int exit_code = -1;  // -1: ended by a signal
-    std::string out;
-    std::string err;
-    long peak_kb = 0;  // peak resident size
-};
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr int kMostCpuSeconds = 60;
 
 // Runs qb6 with `arguments` in `folder`, its temporary folder below it.
-ChildRun RunQb6(const std::string& folder, const std::vector<std::string>& arguments) {
-    const std::string out_path = folder + "/stdout";
-    const std::string err_path = folder + "/stderr";
+qb6::testing::ProcessOutcome RunQb6(const std::string& folder,
+                                    const std::vector<std::string>& arguments) {
+    using qb6::testing::ShellQuote;
     std::filesystem::create_directories(folder + "/tmp");
-    std::vector<std::string> words = {QB6_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const rlimit cpu{kMostCpuSeconds, kMostCpuSeconds};
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 ||
-            ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1) != 0 ||
-            ::setrlimit(RLIMIT_CPU, &cpu) != 0)
-            ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ChildRun run;
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peak_kb = usage.ru_maxrss;
-    run.out = ReadWhole(out_path);
-    run.err = ReadWhole(err_path);
-    return run;
+    std::string line =
+        "cd " + ShellQuote(folder) + " && ulimit -t " + std::to_string(kMostCpuSeconds) +
+        " && TMPDIR=" + ShellQuote(folder + "/tmp") + " exec " + ShellQuote(QB6_TOOL);
+    for (const std::string& argument : arguments)
+        line += " " + ShellQuote(argument);
+    return qb6::testing::RunCaptured(line + " </dev/null");
 }
 
 // A report file of three reports of class 7b whose first report stores `document`.
@@ -229,7 +188,7 @@ TEST_P(HostileFilesTest, EndsCleanlyInBoundedMemory) {
     for (std::string& argument : arguments)
         if (argument == "FILE") argument = file;
 
-    const ChildRun run = RunQb6(scratch_.Root(), arguments);
+    const auto run = RunQb6(scratch_.Root(), arguments);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     if (c.err_part.empty()) {
         EXPECT_EQ(run.err, "");
@@ -237,8 +196,8 @@ TEST_P(HostileFilesTest, EndsCleanlyInBoundedMemory) {
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     }
     EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out.substr(0, 2000);
-    EXPECT_LE(run.peak_kb, c.most_megabytes * kMemoryFactor * 1024)
-        << "peak " << run.peak_kb / 1024 << " MB";
+    EXPECT_LE(run.peak_memory_kib, c.most_megabytes * kMemoryFactor * 1024)
+        << "peak " << run.peak_memory_kib / 1024 << " MB";
     EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";
 }
 
@@ -255,7 +214,7 @@ TEST(HostileDocumentTest, TheRestOfTheClassStillExports) {
     Scratch scratch;
     const std::string file = scratch.Path("class.qb6");
     WriteClassWithDocument(file, sg::RtfManyCells(1'000'000));
-    ChildRun run = RunQb6(scratch.Root(), {"list", file});
+    auto run = RunQb6(scratch.Root(), {"list", file});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
     run = RunQb6(scratch.Root(), {"export", file, "-o", "-"});
