@@ -35,14 +35,16 @@ constexpr long kMemoryFactor = 1;
 // CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
 constexpr int kMostCpuSeconds = 60;
 
-// Runs qb6 with `arguments` in `folder`, its temporary folder below it.
+// Runs qb6 with `arguments` in `folder`, its run folder below folder/tmp (also where the user's
+// runtime folder is set).
 qb6::testing::ProcessOutcome RunQb6(const std::string& folder,
                                     const std::vector<std::string>& arguments) {
     using qb6::testing::ShellQuote;
+    const std::string tmp = ShellQuote(folder + "/tmp");
     std::filesystem::create_directories(folder + "/tmp");
-    std::string line =
-        "cd " + ShellQuote(folder) + " && ulimit -t " + std::to_string(kMostCpuSeconds) +
-        " && TMPDIR=" + ShellQuote(folder + "/tmp") + " exec " + ShellQuote(QB6_TOOL);
+    std::string line = "cd " + ShellQuote(folder) + " && ulimit -t " +
+                       std::to_string(kMostCpuSeconds) + " && TMPDIR=" + tmp +
+                       " XDG_RUNTIME_DIR=" + tmp + " exec " + ShellQuote(QB6_TOOL);
     for (const std::string& argument : arguments)
         line += " " + ShellQuote(argument);
     return qb6::testing::RunCaptured(line + " </dev/null");
