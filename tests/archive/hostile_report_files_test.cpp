@@ -135,13 +135,6 @@ const std::vector<HostileCase>& HostileCases() {
     return cases;
 }
 
-// Under the address sanitizer every allocation costs more: the bounds are widened.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryFactor = 6;
-#else
-constexpr long kMemoryFactor = 1;
-#endif
-
 TEST(HostileReportFiles, EndWithTheirMessageWithinBounds) {
     for (const HostileCase& c : HostileCases()) {
         SCOPED_TRACE(c.what);
@@ -160,7 +153,7 @@ TEST(HostileReportFiles, EndWithTheirMessageWithinBounds) {
             EXPECT_EQ(run.err, "");
         else
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_LT(run.peak_memory_kib, c.max_memory_mib * 1024 * kMemoryFactor);
+        EXPECT_LT(run.peak_memory_kib, c.max_memory_mib * 1024 * qb6::testing::kPeakMemoryFactor);
         EXPECT_TRUE(scratch.List("laufzeit").empty()) << "left in the run folder";
     }
 }

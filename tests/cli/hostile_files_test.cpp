@@ -25,13 +25,6 @@ namespace {
 using qb6::testing::Scratch;
 namespace sg = qb6::samplegen;
 
-// Under the address sanitizer every allocation costs more: the bounds are widened.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryFactor = 6;
-#else
-constexpr long kMemoryFactor = 1;
-#endif
-
 // CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
 constexpr int kMostCpuSeconds = 60;
 
@@ -198,7 +191,7 @@ TEST_P(HostileFilesTest, EndsCleanlyInBoundedMemory) {
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     }
     EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out.substr(0, 2000);
-    EXPECT_LE(run.peak_memory_kib, c.most_megabytes * kMemoryFactor * 1024)
+    EXPECT_LE(run.peak_memory_kib, c.most_megabytes * qb6::testing::kPeakMemoryFactor * 1024)
         << "peak " << run.peak_memory_kib / 1024 << " MB";
     EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";
 }

@@ -18,6 +18,14 @@ struct ProcessOutcome {
 // The peak memory is the shell's and that of the processes it waited for.
 ProcessOutcome RunCaptured(const std::string& command);
 
+// What a bound on peak_memory_kib is multiplied by: under the address sanitizer every allocation
+// costs more.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kPeakMemoryFactor = 6;
+#else
+inline constexpr long kPeakMemoryFactor = 1;
+#endif
+
 // `text` in single quotes for the shell, a single quote inside written as '\''.
 std::string ShellQuote(const std::string& text);
 
