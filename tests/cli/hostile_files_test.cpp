@@ -28,8 +28,8 @@ namespace sg = qb6::samplegen;
 // CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
 constexpr int kMostCpuSeconds = 60;
 
-// Runs qb6 with `arguments` in `folder`, its run folder below folder/tmp (also where the user's
-// runtime folder is set).
+// Runs qb6 with `arguments` in `folder`, its run folder below folder/tmp: without a runtime folder
+// the run folder goes to the temporary folder.
 qb6::testing::ProcessOutcome RunQb6(const std::string& folder,
                                     const std::vector<std::string>& arguments) {
     using qb6::testing::ShellQuote;
@@ -37,7 +37,7 @@ qb6::testing::ProcessOutcome RunQb6(const std::string& folder,
     std::filesystem::create_directories(folder + "/tmp");
     std::string line = "cd " + ShellQuote(folder) + " && ulimit -t " +
                        std::to_string(kMostCpuSeconds) + " && TMPDIR=" + tmp +
-                       " XDG_RUNTIME_DIR=" + tmp + " exec " + ShellQuote(QB6_TOOL);
+                       " exec env -u XDG_RUNTIME_DIR " + ShellQuote(QB6_TOOL);
     for (const std::string& argument : arguments)
         line += " " + ShellQuote(argument);
     return qb6::testing::RunCaptured(line + " </dev/null");
