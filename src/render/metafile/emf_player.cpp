@@ -269,17 +269,9 @@ bool EmfPlayer::DibBrush(ByteReader& r, const uint8_t* record, size_t record_siz
     r.U32();  // usage
     const uint32_t off_bmi = r.U32(), cb_bmi = r.U32(), off_bits = r.U32(), cb_bits = r.U32();
     if (!r.Ok()) return false;
-    GdiObject object;
-    object.kind = GdiObject::Kind::kBrush;
     std::optional<metafile::Bitmap> bitmap;
     if (!Dib(record, record_size, off_bmi, cb_bmi, off_bits, cb_bits, bitmap)) return false;
-    if (bitmap) {
-        object.brush.style = Brush::Style::kPattern;
-        object.brush.pattern = std::make_shared<const metafile::Bitmap>(std::move(*bitmap));
-    } else {
-        object.brush.color = Color{128, 128, 128, 255};
-    }
-    return pb_.Objects().Put(index, std::move(object));
+    return pb_.Objects().Put(index, GdiObject::Of(PatternBrush(std::move(bitmap))));
 }
 
 // EXTTEXTOUTA and EXTTEXTOUTW.
@@ -525,10 +517,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             r.S32();
             const Color color = ColorFromRef(r.U32());
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kPen;
-            o.pen = MakePen(style, width, color);
-            return pb_.Objects().Put(index, std::move(o));
+            return pb_.Objects().Put(index, GdiObject::Of(MakePen(style, width, color)));
         }
         case 95: {  // EXTCREATEPEN
             const uint32_t index = r.U32();
@@ -538,10 +527,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             r.U32();  // brush style
             const Color color = ColorFromRef(r.U32());
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kPen;
-            o.pen = MakePen(style, width, color);
-            return pb_.Objects().Put(index, std::move(o));
+            return pb_.Objects().Put(index, GdiObject::Of(MakePen(style, width, color)));
         }
         case 39: {  // CREATEBRUSHINDIRECT
             const uint32_t index = r.U32();
@@ -549,10 +535,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             const Color color = ColorFromRef(r.U32());
             const uint32_t hatch = r.U32();
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kBrush;
-            o.brush = MakeBrush(style, color, hatch);
-            return pb_.Objects().Put(index, std::move(o));
+            return pb_.Objects().Put(index, GdiObject::Of(MakeBrush(style, color, hatch)));
         }
         case 93:
         case 94:
@@ -579,25 +562,15 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             if (!r.Ok()) return false;
             for (char16_t c : face)
                 AppendUtf8(log.family, c);
-            GdiObject o;
-            o.kind = GdiObject::Kind::kFont;
-            o.font = MakeFont(log);
-            return pb_.Objects().Put(index, std::move(o));
+            return pb_.Objects().Put(index, GdiObject::Of(MakeFont(log)));
         }
         case 40:
             pb_.Objects().Delete(r.U32());
             return r.Ok();
-        case 48:
-        case 49:
-        case 50:
-        case 51:
-        case 52: {  // palettes: the table slot is taken, nothing is drawn with them
-            if (type == 49) {
-                const uint32_t index = r.U32();
-                if (!r.Ok()) return false;
-                return pb_.Objects().Put(index, GdiObject{});
-            }
-            return true;
+        case 49: {  // CREATEPALETTE: the table slot is taken, nothing is drawn with it
+            const uint32_t index = r.U32();
+            if (!r.Ok()) return false;
+            return pb_.Objects().Put(index, GdiObject{});
         }
         case 42:
         case 43: {  // ELLIPSE, RECTANGLE

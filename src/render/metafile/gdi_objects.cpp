@@ -1,6 +1,8 @@
 #include "render/metafile/gdi_objects.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "base/cp1252.h"
 
@@ -79,6 +81,14 @@ Brush MakeBrush(uint32_t style, Color color, uint32_t hatch) {
             brush.style = Brush::Style::kNone;
             break;
     }
+    return brush;
+}
+
+Brush PatternBrush(std::optional<Bitmap> bitmap) {
+    if (!bitmap) return SolidBrush(Color{128, 128, 128, 255});
+    Brush brush;
+    brush.style = Brush::Style::kPattern;
+    brush.pattern = std::make_shared<const Bitmap>(std::move(*bitmap));
     return brush;
 }
 

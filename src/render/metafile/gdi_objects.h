@@ -3,6 +3,7 @@
 // canvas's pens, brushes and fonts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ Pen MakePen(uint32_t style, double width, Color color);
 
 // A brush of the LOGBRUSH style (BS_SOLID, BS_NULL, BS_HATCHED) and hatch.
 Brush MakeBrush(uint32_t style, Color color, uint32_t hatch);
+
+// A pattern brush of the bitmap; mid-grey when there is none (it could not be decoded).
+Brush PatternBrush(std::optional<Bitmap> bitmap);
 
 struct LogFont {
     double height = 0;

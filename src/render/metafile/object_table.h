@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "render/metafile/canvas.h"
 
@@ -18,6 +19,31 @@ struct GdiObject {
     Brush brush;
     Font font;
     Path region;
+
+    static GdiObject Of(Pen pen) {
+        GdiObject o;
+        o.kind = Kind::kPen;
+        o.pen = std::move(pen);
+        return o;
+    }
+    static GdiObject Of(Brush brush) {
+        GdiObject o;
+        o.kind = Kind::kBrush;
+        o.brush = std::move(brush);
+        return o;
+    }
+    static GdiObject Of(Font font) {
+        GdiObject o;
+        o.kind = Kind::kFont;
+        o.font = std::move(font);
+        return o;
+    }
+    static GdiObject OfRegion(Path region) {
+        GdiObject o;
+        o.kind = Kind::kRegion;
+        o.region = std::move(region);
+        return o;
+    }
 };
 
 class ObjectTable {

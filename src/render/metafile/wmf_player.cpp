@@ -254,10 +254,7 @@ bool WmfPlayer::CreateFont(ByteReader& r) {
         face.push_back(c);
     }
     log.family = Cp1252ToUtf8(face);
-    GdiObject o;
-    o.kind = GdiObject::Kind::kFont;
-    o.font = MakeFont(log);
-    return Put(std::move(o));
+    return Put(GdiObject::Of(MakeFont(log)));
 }
 
 // A region object: only its bounding rectangle is kept.
@@ -269,10 +266,7 @@ bool WmfPlayer::CreateRegion(ByteReader& r) {
     box.right = r.S16();
     box.bottom = r.S16();
     if (!r.Ok()) return false;
-    GdiObject o;
-    o.kind = GdiObject::Kind::kRegion;
-    o.region = RectanglePath(box);
-    return Put(std::move(o));
+    return Put(GdiObject::OfRegion(RectanglePath(box)));
 }
 
 bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
@@ -431,49 +425,30 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             r.S16();
             const Color color = ColorFromRef(r.U32());
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kPen;
-            o.pen = MakePen(style, width, color);
-            return Put(std::move(o));
+            return Put(GdiObject::Of(MakePen(style, width, color)));
         }
         case 0x02FC: {  // CREATEBRUSHINDIRECT
             const uint16_t style = r.U16();
             const Color color = ColorFromRef(r.U32());
             const uint16_t hatch = r.U16();
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kBrush;
-            o.brush = MakeBrush(style, color, hatch);
-            return Put(std::move(o));
+            return Put(GdiObject::Of(MakeBrush(style, color, hatch)));
         }
         case 0x0142: {  // DIBCREATEPATTERNBRUSH
             r.Skip(4);  // style, colour usage
             if (!r.Ok()) return false;
-            GdiObject o;
-            o.kind = GdiObject::Kind::kBrush;
             auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
-            if (bitmap) {
-                if (!pb_.ChargePixels(bitmap->pixels.size())) return false;
-                o.brush.style = Brush::Style::kPattern;
-                o.brush.pattern = std::make_shared<const metafile::Bitmap>(std::move(*bitmap));
-            } else {
-                o.brush.color = Color{128, 128, 128, 255};
-            }
-            return Put(std::move(o));
+            if (bitmap && !pb_.ChargePixels(bitmap->pixels.size())) return false;
+            return Put(GdiObject::Of(PatternBrush(std::move(bitmap))));
         }
         case 0x02FB:
             return CreateFont(r);
         case 0x06FF:
             return CreateRegion(r);
-        case 0x00F7:
-        case 0x01F9: {  // palettes and old pattern brushes take a slot
-            GdiObject o;
-            if (function == 0x01F9) {
-                o.kind = GdiObject::Kind::kBrush;
-                o.brush.color = Color{128, 128, 128, 255};
-            }
-            return Put(std::move(o));
-        }
+        case 0x00F7:  // palettes take a slot
+            return Put(GdiObject{});
+        case 0x01F9:  // old pattern brushes of device-dependent bitmaps: drawn grey
+            return Put(GdiObject::Of(PatternBrush(std::nullopt)));
         default:
             return true;  // records without effect on the picture, or not drawn
     }
