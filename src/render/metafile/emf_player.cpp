@@ -88,6 +88,8 @@ class EmfPlayer {
     bool DibBrush(ByteReader& r, const uint8_t* record, size_t record_size);
     bool Region(ByteReader r);
     bool FillRegion(ByteReader& r, bool with_brush);
+    // Selects a stock object (the high bit set) or one of the table.
+    void SelectObject(uint32_t index);
     // The bitmap of a record, or nothing when it cannot be decoded; false when its offsets lie
     // outside the record or the pixel budget is spent.
     bool Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi, uint32_t cb_bmi,
@@ -362,6 +364,14 @@ bool EmfPlayer::Region(ByteReader r) {
     return true;
 }
 
+void EmfPlayer::SelectObject(uint32_t index) {
+    if (index & 0x80000000u) {
+        pb_.SelectStock(index & 0x7FFFFFFFu);
+    } else if (const GdiObject* o = pb_.Objects().Get(index)) {
+        pb_.Select(*o);
+    }
+}
+
 // FILLRGN (with a brush of the table) and PAINTRGN (with the selected brush).
 bool EmfPlayer::FillRegion(ByteReader& r, bool with_brush) {
     ReadRectL(r);
@@ -372,13 +382,7 @@ bool EmfPlayer::FillRegion(ByteReader& r, bool with_brush) {
     if (!ReadRegion(r.Sub(size), path) || !pb_.ChargePoints(path.elements.size())) return false;
     pb_.Save();
     pb_.Dc().pen.style = Pen::Style::kNone;
-    if (with_brush) {
-        if (brush_index & 0x80000000u) {
-            pb_.SelectStock(brush_index & 0x7FFFFFFFu);
-        } else if (const GdiObject* o = pb_.Objects().Get(brush_index)) {
-            pb_.Select(*o);
-        }
-    }
+    if (with_brush) SelectObject(brush_index);
     pb_.DrawShape(path, true, false);
     pb_.Restore(-1);
     return true;
@@ -503,11 +507,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
         case 37: {
             const uint32_t index = r.U32();
             if (!r.Ok()) return false;
-            if (index & 0x80000000u) {
-                pb_.SelectStock(index & 0x7FFFFFFFu);
-            } else if (const GdiObject* o = pb_.Objects().Get(index)) {
-                pb_.Select(*o);
-            }
+            SelectObject(index);
             return true;
         }
         case 38: {  // CREATEPEN
