@@ -150,17 +150,8 @@ bool EmfPlayer::PolyPoly(ByteReader& r, bool shorts, bool closed) {
     }
     if (sum != total || !r.Has(total, shorts ? 4 : 8) || !pb_.ChargePoints(total)) return false;
     Path path;
-    for (uint32_t c : counts) {
-        for (uint32_t i = 0; i < c; ++i) {
-            const PointF p = shorts ? ReadPointS(r) : ReadPointL(r);
-            if (i == 0) {
-                path.MoveTo(p);
-            } else {
-                path.LineTo(p);
-            }
-        }
-        if (closed && c > 0) path.Close();
-    }
+    for (uint32_t c : counts)
+        AppendFigure(path, c, closed, [&] { return shorts ? ReadPointS(r) : ReadPointL(r); });
     pb_.DrawShape(path, closed, true);
     return r.Ok();
 }

@@ -2,6 +2,7 @@
 // Plain geometry of metafile playback: points, affine transforms and paths of lines and cubic
 // Bézier curves. Ellipses and arcs become Bézier curves here, so that a canvas only draws paths.
 
+#include <cstddef>
 #include <vector>
 
 namespace qb6::metafile {
@@ -51,6 +52,21 @@ struct Path {
         elements.insert(elements.end(), other.elements.begin(), other.elements.end());
     }
 };
+
+// Appends a figure through `count` points, each the result of `next()`: a move to the first,
+// lines to the others, closed when `close` is set.
+template <typename Next>
+void AppendFigure(Path& path, size_t count, bool close, Next next) {
+    for (size_t i = 0; i < count; ++i) {
+        const PointF p = next();
+        if (i == 0) {
+            path.MoveTo(p);
+        } else {
+            path.LineTo(p);
+        }
+    }
+    if (close && count > 0) path.Close();
+}
 
 // The closed outline of a rectangle and of an ellipse inscribed in a box.
 Path RectanglePath(const RectF& box);

@@ -70,6 +70,11 @@ PointF ReadYX(ByteReader& r) {
     return {static_cast<double>(r.S16()), y};
 }
 
+PointF ReadXY(ByteReader& r) {
+    const double x = r.S16();
+    return {x, static_cast<double>(r.S16())};
+}
+
 // Four 16-bit values in the order bottom, right, top, left.
 RectF ReadBRTL(ByteReader& r) {
     RectF rect;
@@ -105,16 +110,7 @@ bool WmfPlayer::Poly(ByteReader& r, bool closed) {
         return false;
     }
     Path path;
-    for (int i = 0; i < count; ++i) {
-        const double x = r.S16();
-        const PointF p{x, static_cast<double>(r.S16())};
-        if (i == 0) {
-            path.MoveTo(p);
-        } else {
-            path.LineTo(p);
-        }
-    }
-    if (closed && count > 0) path.Close();
+    AppendFigure(path, static_cast<size_t>(count), closed, [&] { return ReadXY(r); });
     pb_.DrawShape(path, closed, true);
     return true;
 }
@@ -130,18 +126,8 @@ bool WmfPlayer::PolyPolygon(ByteReader& r) {
     }
     if (!r.Has(total, 4) || !pb_.ChargePoints(total)) return false;
     Path path;
-    for (uint16_t c : counts) {
-        for (uint16_t i = 0; i < c; ++i) {
-            const double x = r.S16();
-            const PointF p{x, static_cast<double>(r.S16())};
-            if (i == 0) {
-                path.MoveTo(p);
-            } else {
-                path.LineTo(p);
-            }
-        }
-        if (c > 0) path.Close();
-    }
+    for (uint16_t c : counts)
+        AppendFigure(path, c, true, [&] { return ReadXY(r); });
     pb_.DrawShape(path, true, true);
     return true;
 }
