@@ -25,16 +25,42 @@ struct WmfHeader {
     size_t first_record = 0;
 };
 
+PointF ReadYX(ByteReader& r) {
+    const double y = r.S16();
+    return {static_cast<double>(r.S16()), y};
+}
+
+PointF ReadXY(ByteReader& r) {
+    const double x = r.S16();
+    return {x, static_cast<double>(r.S16())};
+}
+
+// Four 16-bit values in the order left, top, right, bottom.
+RectF ReadLTRB(ByteReader& r) {
+    RectF rect;
+    rect.left = r.S16();
+    rect.top = r.S16();
+    rect.right = r.S16();
+    rect.bottom = r.S16();
+    return rect;
+}
+
+// Four 16-bit values in the order bottom, right, top, left.
+RectF ReadBRTL(ByteReader& r) {
+    RectF rect;
+    rect.bottom = r.S16();
+    rect.right = r.S16();
+    rect.top = r.S16();
+    rect.left = r.S16();
+    return rect;
+}
+
 std::optional<WmfHeader> ReadHeader(const uint8_t* data, size_t size) {
     ByteReader r(data, size);
     WmfHeader h;
     if (size >= 4 && DecodeFixed32(data) == kPlaceableKey) {
         r.Skip(6);
-        RectF b;
-        b.left = r.S16();
-        b.top = r.S16();
-        b.right = r.S16();
-        b.bottom = r.S16();
+        const RectF b = ReadLTRB(r);
         r.Skip(8);  // units per inch, reserved, checksum
         if (b.Width() != 0 && b.Height() != 0) h.bounds = b;
     }
@@ -63,26 +89,6 @@ PlayResult WalkRecords(const uint8_t* data, size_t size, size_t pos, Visit visit
         pos += static_cast<size_t>(bytes);
     }
     return PlayResult::kBroken;
-}
-
-PointF ReadYX(ByteReader& r) {
-    const double y = r.S16();
-    return {static_cast<double>(r.S16()), y};
-}
-
-PointF ReadXY(ByteReader& r) {
-    const double x = r.S16();
-    return {x, static_cast<double>(r.S16())};
-}
-
-// Four 16-bit values in the order bottom, right, top, left.
-RectF ReadBRTL(ByteReader& r) {
-    RectF rect;
-    rect.bottom = r.S16();
-    rect.right = r.S16();
-    rect.top = r.S16();
-    rect.left = r.S16();
-    return rect;
 }
 
 class WmfPlayer {
@@ -149,12 +155,7 @@ bool WmfPlayer::ExtTextOut(ByteReader& r) {
     const uint16_t options = r.U16();
     std::optional<RectF> rect;
     if (options & 0x6) {  // ETO_OPAQUE, ETO_CLIPPED
-        RectF box;
-        box.left = r.S16();
-        box.top = r.S16();
-        box.right = r.S16();
-        box.bottom = r.S16();
-        rect = box;
+        rect = ReadLTRB(r);
     }
     if (!r.Ok() || length < 0) return false;
     const size_t chars = static_cast<size_t>(length);
@@ -246,11 +247,7 @@ bool WmfPlayer::CreateFont(ByteReader& r) {
 // A region object: only its bounding rectangle is kept.
 bool WmfPlayer::CreateRegion(ByteReader& r) {
     r.Skip(14);  // next in chain, object type, count, size, scan count, largest scan
-    RectF box;
-    box.left = r.S16();
-    box.top = r.S16();
-    box.right = r.S16();
-    box.bottom = r.S16();
+    const RectF box = ReadLTRB(r);
     if (!r.Ok()) return false;
     return Put(GdiObject::OfRegion(RectanglePath(box)));
 }
