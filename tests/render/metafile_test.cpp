@@ -16,6 +16,7 @@
 
 #include "render/metafile/metafile.h"
 #include "render/metafile/painter_canvas.h"
+#include "render/page_painter.h"
 #include "render/picture_image.h"
 
 namespace qb6::render {
@@ -448,6 +449,12 @@ TEST(MetafileTest, BitmapsAreDecodedAtTheDrawnSize) {
     EXPECT_EQ(DecodePicture(picture, QSize(300, 150)).size(), QSize(300, 150));
     EXPECT_EQ(DecodePicture(picture, QSize(6000, 3000)).size(), QSize(3000, 1500));
     EXPECT_EQ(DecodePicture(picture).size(), QSize(3000, 1500));
+
+    // The cache keeps a decode made for a larger size and decodes again only for a larger one.
+    PictureCache cache;
+    EXPECT_EQ(cache.Of(picture, QSize(300, 150)).size(), QSize(300, 150));
+    EXPECT_EQ(cache.Of(picture, QSize(100, 50)).size(), QSize(300, 150));
+    EXPECT_EQ(cache.Of(picture, QSize(600, 300)).size(), QSize(600, 300));
 }
 
 }  // namespace
