@@ -3,12 +3,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "archive/report_kind.h"
 #include "check/report_check.h"
 #include "cli/batch.h"
 #include "cli/cli_support.h"
@@ -29,25 +27,6 @@ struct FileResult {
     int reports = 0;
     std::vector<check::Finding> findings;
 };
-
-// The files named on the command line; a folder stands for its report files, sorted.
-std::vector<std::string> Inputs(const std::vector<std::string>& positionals) {
-    std::vector<std::string> inputs;
-    for (const auto& positional : positionals) {
-        std::error_code error;
-        if (!fs::is_directory(positional, error)) {
-            inputs.push_back(positional);
-            continue;
-        }
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(positional, error))
-            if (entry.is_regular_file(error) && archive::IsReportFile(entry.path().string()))
-                found.push_back(entry.path().string());
-        std::sort(found.begin(), found.end());
-        inputs.insert(inputs.end(), found.begin(), found.end());
-    }
-    return inputs;
-}
 
 std::string Where(const check::Finding& finding) {
     if (finding.position == 0) return "";
@@ -114,7 +93,7 @@ class ReportProgress {
 int RunCheck(const Args& args) {
     ParsedArgs parsed = ParseArgs(args, {"--password"}, {"--json"});
     if (parsed.positionals.empty()) throw UsageError("Mindestens eine Zeugnisdatei angeben");
-    const std::vector<std::string> inputs = Inputs(parsed.positionals);
+    const std::vector<std::string> inputs = ReportFileInputs(parsed.positionals).files;
     if (inputs.empty()) {
         PrintError("Keine Zeugnisdateien (*.qb6, *.qb5) gefunden");
         return kExitRefused;

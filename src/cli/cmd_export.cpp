@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include <mutex>
 #include <set>
 
-#include "archive/report_kind.h"
 #include "base/product_info.h"
 #include "cli/batch.h"
 #include "cli/cli_support.h"
@@ -26,27 +24,6 @@ namespace qb6::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The report files named on the command line; a folder stands for its report files.
-std::vector<fs::path> Inputs(const std::vector<std::string>& positionals, bool& batch) {
-    std::vector<fs::path> inputs;
-    batch = positionals.size() > 1;
-    for (const auto& positional : positionals) {
-        std::error_code error;
-        if (!fs::is_directory(positional, error)) {
-            inputs.emplace_back(positional);
-            continue;
-        }
-        batch = true;
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(positional, error))
-            if (entry.is_regular_file(error) && archive::IsReportFile(entry.path().string()))
-                found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
-        inputs.insert(inputs.end(), found.begin(), found.end());
-    }
-    return inputs;
-}
 
 // Names the grade files of one run so that they never replace each other: a repeated name
 // gets " (2)", " (3)", … in the order of the report files, however the files' work interleaves.
@@ -148,13 +125,13 @@ class Exporter {
 int RunExport(const Args& args) {
     ParsedArgs parsed = ParseArgs(args, {"--password", "-o"}, {});
     if (parsed.positionals.empty()) throw UsageError("Mindestens eine Zeugnisdatei angeben");
-    bool batch = false;
-    std::vector<fs::path> inputs = Inputs(parsed.positionals, batch);
+    const CommandLineInputs inputs = ReportFileInputs(parsed.positionals);
+    const bool batch = parsed.positionals.size() > 1 || inputs.folder_named;
     std::string output = parsed.Value("-o").value_or("");
     if (output == "/dev/stdout") output = "-";
     if (batch && output == "-")
         throw UsageError("Mit mehreren Zeugnisdateien ist \"-o -\" nicht möglich");
-    if (inputs.empty()) {
+    if (inputs.files.empty()) {
         PrintError("Keine Zeugnisdateien (*.qb6, *.qb5) gefunden");
         return kExitRefused;
     }
@@ -171,11 +148,8 @@ int RunExport(const Args& args) {
     // Each report file is unpacked into a folder of its own inside this run's work folder.
     files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();
     work_folder.Open();
-    std::vector<std::string> names;
-    for (const fs::path& input : inputs)
-        names.push_back(input.string());
-    return RunBatch(names, [&](size_t i) {
-        return exporter.Export(inputs[i], i,
+    return RunBatch(inputs.files, [&](size_t i) {
+        return exporter.Export(inputs.files[i], i,
                                (fs::path(work_folder.Path()) / std::to_string(i + 1)).string());
     });
 }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
+#include "archive/report_kind.h"
 #include "cli/cli_support.h"
 #include "export/safe_file.h"
 
@@ -89,6 +91,26 @@ std::optional<std::string> ReadInputFile(const std::string& path, size_t limit) 
             return std::nullopt;
         }
     }
+}
+
+CommandLineInputs ReportFileInputs(const std::vector<std::string>& positionals) {
+    namespace fs = std::filesystem;
+    CommandLineInputs inputs;
+    for (const std::string& positional : positionals) {
+        std::error_code error;
+        if (!fs::is_directory(positional, error)) {
+            inputs.files.push_back(positional);
+            continue;
+        }
+        inputs.folder_named = true;
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(positional, error))
+            if (entry.is_regular_file(error) && archive::IsReportFile(entry.path().string()))
+                found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
+        inputs.files.insert(inputs.files.end(), found.begin(), found.end());
+    }
+    return inputs;
 }
 
 }  // namespace qb6::cli

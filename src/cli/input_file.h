@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb6::cli {
 
@@ -21,5 +22,13 @@ std::optional<std::string> InputFileProblem(const std::string& path);
 // The whole content of the regular file `path` of at most `limit` bytes, or nothing after
 // printing why it cannot be read.
 std::optional<std::string> ReadInputFile(const std::string& path, size_t limit);
+
+// The files named on the command line, in their order, with each folder replaced by the report
+// files in it (sorted); `folder_named` tells whether any of them was a folder.
+struct CommandLineInputs {
+    std::vector<std::string> files;
+    bool folder_named = false;
+};
+CommandLineInputs ReportFileInputs(const std::vector<std::string>& positionals);
 
 }  // namespace qb6::cli
