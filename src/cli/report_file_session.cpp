@@ -45,11 +45,18 @@ bool ReportFileSession::Open(const std::string& path) {
 }
 
 void ReportFileSession::DocumentLoadFailed(const std::string& message, const std::string& detail) {
+    // Opening shows the first report and a command's walk shows it again: one warning each.
+    if (!warned_reports_.insert(session_->RecNo()).second) return;
+    // The message's lines on one line, each break a single blank.
     std::string text = "Warnung: Zeugnis " + std::to_string(session_->RecNo()) + ": ";
     for (char c : message) {
-        if (c == '\r') continue;
-        text += c == '\n' ? ' ' : c;
+        if (c != '\r' && c != '\n')
+            text += c;
+        else if (text.back() != ' ')
+            text += ' ';
     }
+    while (text.back() == ' ')
+        text.pop_back();
     PrintError(text + " (" + detail + ")");
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ReportFileSession : public ReportSessionObserver {
   private:
     std::unique_ptr<ReportSession> session_;
     archive::OpenResult archive_;
+    std::set<int> warned_reports_;
 };
 
 }  // namespace qb6::cli

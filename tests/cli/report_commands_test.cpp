@@ -7,7 +7,10 @@
 #include <string>
 
 #include "run_process.h"
+#include "samplegen/report_file.h"
+#include "samplegen/sample_class.h"
 #include "scratch.h"
+#include "tablewriter/table_writer.h"
 
 namespace {
 
@@ -105,6 +108,31 @@ TEST_F(ReportCommandsTest, FieldsShowsOneReportsDocument) {
 
     EXPECT_EQ(Run("fields in/7b.qb6 --report 25").exit_code, 1);
     EXPECT_EQ(Run("fields in/7b.qb6 --report 0").exit_code, 2);
+}
+
+TEST_F(ReportCommandsTest, UnreadableDocumentIsWarnedAboutOnceOnOneLine) {
+    qb6::samplegen::SampleClass c = qb6::samplegen::ComprehensiveClass7b();
+    c.pupils.resize(2);
+    c.reports.resize(2);
+    qb6::samplegen::ReportFileTables tables = qb6::samplegen::TablesOf(c);
+    for (auto& [column, value] : tables.reports[0].named)
+        if (column == "Zeugnisdaten")
+            value = qb6::tablewriter::Value::Blob("{\\rtf1" + std::string(100000, '{'));
+    qb6::samplegen::WriteReportFile(scratch_.Path("in/kaputt.qb6"), tables);
+
+    const std::string warning =
+        "qb6: Warnung: Zeugnis 1: Datenbankfehler: Das Zeugnis konnte nicht richtig gelesen "
+        "werden. (";
+    for (const char* command : {"list", "export -o - ", "fields --report 1"}) {
+        const Outcome outcome = Run(std::string(command) + " in/kaputt.qb6");
+        EXPECT_EQ(outcome.exit_code, 0) << command << "\n" << outcome.err;
+        const size_t first = outcome.err.find(warning);
+        EXPECT_NE(first, std::string::npos) << command << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err.find("Warnung: Zeugnis 1:", first + warning.size()),
+                  std::string::npos)
+            << command << "\n"
+            << outcome.err;
+    }
 }
 
 }  // namespace
