@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -163,21 +164,18 @@ int RenderStoredDocument(const std::string& path, const Output& output) {
     return written ? kExitOk : kExitRefused;
 }
 
-int RenderReportFile(const std::string& path, std::optional<int> only, const Output& output,
-                     const std::vector<std::string>& passwords) {
-    ReportFileSession file(passwords);
-    if (!file.Open(path)) return kExitRefused;
-    ReportSession& session = file.Session();
-    if (only && (*only < 1 || *only > session.RecordCount())) {
-        PrintError("Kein Zeugnis Nummer " + std::to_string(*only) + " (die Datei enthält " +
-                   std::to_string(session.RecordCount()) + ")");
-        return kExitRefused;
-    }
-    const std::string stem =
-        QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
-    Pages pages(output);
-    if (!pages.Open()) return kExitRefused;
-    bool any = false;
+// False after saying so when `only` names no report of the file.
+bool ReportExists(const ReportSession& session, std::optional<int> only) {
+    if (!only || (*only >= 1 && *only <= session.RecordCount())) return true;
+    PrintError("Kein Zeugnis Nummer " + std::to_string(*only) + " (die Datei enthält " +
+               std::to_string(session.RecordCount()) + ")");
+    return false;
+}
+
+// Shows the reports in table order, or only report `only`, and calls `each` for every one that
+// has a document; one without is named in a warning. False as soon as `each` gives false.
+bool ForEachDocument(ReportSession& session, std::optional<int> only,
+                     const std::function<bool()>& each) {
     const ReportProgress progress(session);
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         if (only && session.RecNo() != *only) continue;
@@ -188,16 +186,32 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
             PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
                        " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
                        "\")");
-            continue;
+        } else if (!each()) {
+            return false;
         }
-        // Laid out, written and dropped before the next report.
-        if (!pages.Add(*MakeView(session.Document(), output, std::string()),
-                       stem + "-" + std::to_string(session.RecNo()))) {
-            return kExitRefused;
-        }
-        any = true;
         if (only) break;
     }
+    return true;
+}
+
+int RenderReportFile(const std::string& path, std::optional<int> only, const Output& output,
+                     const std::vector<std::string>& passwords) {
+    ReportFileSession file(passwords);
+    if (!file.Open(path)) return kExitRefused;
+    ReportSession& session = file.Session();
+    if (!ReportExists(session, only)) return kExitRefused;
+    const std::string stem =
+        QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+    Pages pages(output);
+    if (!pages.Open()) return kExitRefused;
+    bool any = false;
+    const bool added = ForEachDocument(session, only, [&] {
+        any = true;
+        // Laid out, written and dropped before the next report.
+        return pages.Add(*MakeView(session.Document(), output, std::string()),
+                         stem + "-" + std::to_string(session.RecNo()));
+    });
+    if (!added) return kExitRefused;
     if (!any) {
         PrintError("Keine Zeugnisseiten zum Ausgeben: " + path);
         return kExitRefused;
@@ -216,22 +230,12 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
         PrintError("Ordner kann nicht angelegt werden: " + folder);
         return kExitRefused;
     }
+    if (!ReportExists(session, only)) return kExitRefused;
     Output printed;
     printed.merged = true;
     std::set<std::string> used;
     int written = 0;
-    const ReportProgress progress(session);
-    for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
-        if (only && session.RecNo() != *only) continue;
-        progress.Show();
-        session.ShowCurrentReport();
-        if (!session.HasDocument()) {
-            progress.Clear();
-            PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
-                       " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
-                       "\")");
-            continue;
-        }
+    const bool all_written = ForEachDocument(session, only, [&] {
         const TKVSchueler& pupil = session.Schueler();
         const std::string klasse =
             session.Zeugnis().Klasse.empty() ? pupil.Klasse : session.Zeugnis().Klasse;
@@ -245,16 +249,12 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
         if (!pages.Open() ||
             !pages.Add(*MakeView(session.Document(), printed, std::string()), "") ||
             !pages.Finish()) {
-            return kExitRefused;
+            return false;
         }
         ++written;
-        if (only) break;
-    }
-    if (only && written == 0 && (*only < 1 || *only > session.RecordCount())) {
-        PrintError("Kein Zeugnis Nummer " + std::to_string(*only) + " (die Datei enthält " +
-                   std::to_string(session.RecordCount()) + ")");
-        return kExitRefused;
-    }
+        return true;
+    });
+    if (!all_written) return kExitRefused;
     if (written == 0) {
         PrintError("Keine Zeugnisseiten zum Ausgeben: " + path);
         return kExitRefused;
