@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 namespace qb6::cli {
@@ -14,6 +15,14 @@ thread_local std::ostream* captured_err = nullptr;
 
 void PrintError(const std::string& message) {
     Err() << "qb6: " << message << '\n';
+}
+
+bool MakeOutputFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder, error)) return true;
+    PrintError("Der Ausgabeordner kann nicht angelegt werden: " + folder);
+    return false;
 }
 
 std::ostream& Out() {

@@ -23,6 +23,10 @@ struct UsageError : std::runtime_error {
 // Prints a German message (UTF-8) on stderr, prefixed with "qb6: ".
 void PrintError(const std::string& message);
 
+// Makes the output folder `folder` with its parents when missing; false after saying so when
+// it cannot be made.
+bool MakeOutputFolder(const std::string& folder);
+
 // Where a command writes its results: stdout, or while an OutputCapture of this thread lives,
 // that capture's stream.
 std::ostream& Out();

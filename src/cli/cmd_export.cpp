@@ -136,14 +136,9 @@ int RunExport(const Args& args) {
         return kExitRefused;
     }
     // Several report files, or an output ending in "/", name a folder, made when missing.
-    if (!output.empty() && output != "-" && (batch || output.back() == '/')) {
-        std::error_code error;
-        fs::create_directories(output, error);
-        if (!fs::is_directory(output, error)) {
-            PrintError("Der Ausgabeordner kann nicht angelegt werden: " + output);
-            return kExitRefused;
-        }
-    }
+    if (!output.empty() && output != "-" && (batch || output.back() == '/') &&
+        !MakeOutputFolder(output))
+        return kExitRefused;
     Exporter exporter(parsed.Values("--password"), output, batch);
     // Each report file is unpacked into a folder of its own inside this run's work folder.
     files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();

@@ -125,14 +125,7 @@ std::vector<std::string> OptionsWithoutOutput(const ParsedArgs& parsed) {
 int RenderEach(const std::string& program, const ParsedArgs& parsed) {
     const std::vector<std::string>& inputs = parsed.positionals;
     const std::optional<std::string> folder = parsed.Value("-o");
-    if (folder) {
-        std::error_code error;
-        fs::create_directories(*folder, error);
-        if (!fs::is_directory(*folder, error)) {
-            PrintError("Der Ausgabeordner kann nicht angelegt werden: " + *folder);
-            return kExitRefused;
-        }
-    }
+    if (folder && !MakeOutputFolder(*folder)) return kExitRefused;
     // One PDF file per input, named after it, or with --each one folder of pupils' files per
     // input (two classes may have pupils of one name); a repeated name gets " (2)", " (3)", ….
     const std::optional<std::string> each = parsed.Value("--each");
