@@ -29,11 +29,13 @@
 #include "app/recent_files.h"
 #include "app/task_dialog.h"
 #include "app/tool_icons.h"
+#include "base/cp1252.h"
 #include "export/grade_export.h"
 #include "export/grade_file.h"
 #include "files/work_folder.h"
 #include "render/page_output.h"
 #include "report/print_merge.h"
+#include "report/pupil_file_name.h"
 #include "tables/engine_error.h"
 
 namespace qb6::app {
@@ -95,16 +97,12 @@ ReportSessionOptions WithWorkFolder(ReportSessionOptions options, const std::str
     return options;
 }
 
-// "Zeugnis <Klasse> <Vorname> <Name>.pdf" for the shown report, without characters that file
-// names cannot hold.
+// "Zeugnis <Klasse> <Vorname> <Name>.pdf" for the shown report, made safe as a file name.
 QString PdfFileName(const ReportSession& session) {
     const TKVSchueler& pupil = session.Schueler();
-    QString name = QStringLiteral("Zeugnis ") + QString::fromStdString(session.Zeugnis().Klasse) +
-                   QLatin1Char(' ') + QString::fromStdString(pupil.Vorname + " " + pupil.Name);
-    for (QChar& c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) c = u'-';
-    }
-    return name.simplified() + QStringLiteral(".pdf");
+    const std::string name = SafeFileName(Cp1252ToUtf8("Zeugnis " + session.Zeugnis().Klasse + " " +
+                                                       pupil.Vorname + " " + pupil.Name));
+    return QString::fromStdString(name).simplified() + QStringLiteral(".pdf");
 }
 
 }  // namespace
@@ -374,7 +372,8 @@ void TfrmMain::UpdateViewStatus() {
         return;
     }
     const TKVSchueler& pupil = session_.Schueler();
-    lbPupil->setText(QString::fromStdString(pupil.Vorname + " " + pupil.Name).trimmed());
+    lbPupil->setText(
+        QString::fromStdString(Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name)).trimmed());
     lbPage->setText(QStringLiteral("Seite %1 von %2")
                         .arg(wpt1->CurrentPage() + 1)
                         .arg(std::max(1, wpt1->PageCount())));

@@ -385,6 +385,42 @@ TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
         QString::fromStdString(window_->Session().Schueler().Name + ".pdf")));
 }
 
+// The tables hold Windows-1252: the status line and the proposed PDF name show the pupil's
+// name with its letters, and the name holds nothing a file system refuses.
+TEST_F(MainWindowTest, PupilNameIsShownAndProposedWithItsLetters) {
+    struct Case {
+        const char* klasse;
+        const char* vorname;
+        const char* name;
+        const char* shown;
+        const char* file;
+    } cases[] = {
+        {"7b", "Jürgen", "Müller", "Jürgen Müller", "Zeugnis 7b Jürgen Müller.pdf"},
+        {"5/1", "Élodie", "Çelik", "Élodie Çelik", "Zeugnis 5_1 Élodie Çelik.pdf"},
+        {"", "Ada", "Nowak: Ünal", "Ada Nowak: Ünal", "Zeugnis Ada Nowak_ Ünal.pdf"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Scratch("namen" + std::to_string(++n) + ".qb6");
+        testing::WriteClass(path, 1, [&](samplegen::SampleClass& sample) {
+            sample.klasse = c.klasse;
+            sample.pupils[0].vorname = c.vorname;
+            sample.pupils[0].name = c.name;
+        });
+        Open(path);
+        EXPECT_EQ(LabelText("lbPupil"), QString::fromUtf8(c.shown));
+        QString proposed;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            if (qobject_cast<QPrintDialog*>(dialog) == nullptr) return;
+            proposed = Child<QLineEdit>(dialog, "filename")->text();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        Button("btPrint")->click();
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QString::fromUtf8(c.file));
+    }
+}
+
 TEST_F(MainWindowTest, OnlyAQb5FileShowsItsNoticeAfterTheFirstReport) {
     QString position_behind_notice;
     DialogAnswerer answerer([&](QWidget*) { position_behind_notice = LabelText("lbName"); });
