@@ -117,6 +117,7 @@ void FindLeaders(LaidParagraph& laid, const doc::ParagraphFormat& f, LayoutConte
         const int end = laid.lines[i].start + laid.lines[i].length;
         for (int at = laid.lines[i].start; at < end; ++at) {
             if (text[at] != QChar('\t')) continue;
+            ++laid.leader_tabs;
             if (++context.leader_tabs > kMostLeaderTabs) return;
             const double from = line.cursorToX(at);
             const double to = line.cursorToX(at + 1);
@@ -240,6 +241,9 @@ void BreakLines(LaidParagraph& laid, LayoutContext& context, const LineRoomAt& r
     const double first_start = left + f.first_line_indent;
     laid.lines.clear();
     laid.leaders.clear();
+    // Lines broken again look at the same tabs: they count once towards the document's cap.
+    context.leader_tabs -= laid.leader_tabs;
+    laid.leader_tabs = 0;
     size_t first_run = 0;
     const auto measure = [&](const QTextLine& line, ParagraphLine& metrics) {
         metrics.start = line.textStart();

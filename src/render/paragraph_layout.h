@@ -42,6 +42,7 @@ struct LaidParagraph {
     std::unique_ptr<QTextLayout> layout;  // lines positioned as `lines` says
     std::vector<ParagraphLine> lines;
     std::vector<TabLeaderRun> leaders;
+    int leader_tabs = 0;      // tabs it counted towards LayoutContext::leader_tabs
     double width = 0;         // of the text area
     double space_before = 0;  // as the format asks; the page flow may drop it at a page top
     double space_after = 0;

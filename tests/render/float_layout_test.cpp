@@ -7,6 +7,7 @@
 #include "render/char_formats.h"
 #include "render/layout_context.h"
 #include "render/page_layout.h"
+#include "render/paragraph_layout.h"
 #include "render_fixture.h"
 
 namespace qb6::render {
@@ -277,6 +278,25 @@ TEST(FloatLayout, ObjectsPerPageAreBounded) {
     const doc::Document document = DocumentOf({Block(std::move(anchor))});
     PageLayout layout(document, false);
     EXPECT_EQ(layout.PageAt(0).floats.size(), static_cast<size_t>(kMostFloatsPerPage));
+}
+
+// A paragraph whose lines break again beside an object keeps its leaders, and its tabs count
+// once towards the document's cap on leader tabs.
+TEST(FloatLayout, LinesBrokenAgainCountTheirLeaderTabsOnce) {
+    doc::Inline tab;
+    tab.kind = doc::InlineKind::kTab;
+    tab.format = Arial();
+    doc::Paragraph paragraph = Para({Text("Deutsch"), tab, Text("gut"), tab, Text("2")});
+    paragraph.format.tabs = {{3000, doc::TabKind::kLeft, doc::TabLeader::kDots},
+                             {6000, doc::TabKind::kLeft, doc::TabLeader::kDots}};
+    const doc::Document document = DocumentOf({Block(paragraph)});
+    LayoutContext context(document);
+    const auto laid = LayOutParagraph(paragraph, 9000, context);
+    ASSERT_EQ(laid->leaders.size(), 2u);
+    EXPECT_EQ(context.leader_tabs, 2);
+    BreakLines(*laid, context, [](double, double) { return LineRoom{500, 8000, -1e9}; });
+    EXPECT_EQ(laid->leaders.size(), 2u);
+    EXPECT_EQ(context.leader_tabs, 2);
 }
 
 }  // namespace
