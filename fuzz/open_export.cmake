@@ -1,0 +1,1 @@
+qb6_add_fuzzer(fuzz_open_export SOURCES open_export.cpp LIBS qb6_export qb6_report)
