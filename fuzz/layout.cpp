@@ -34,8 +34,14 @@ void PaintPage(const qb6::render::PageLayout& layout, int page) {
 
 }  // namespace
 
+// libhyphen keeps buffers of its compound-word pass without freeing them: the same leak in a
+// system library that cmake/lsan-suppressions.txt names for the tests.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libhyphen.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // always painted off screen
     static QGuiApplication application(*argc, *argv);
     return 0;
 }
