@@ -180,18 +180,21 @@ bool InflateChunked(const std::string& stored, size_t max_size, size_t& produced
 }  // namespace
 
 std::string InflateValue(const std::string& stored, size_t max_size) {
-    // Counted first, so that a stream inflating past the limit is refused holding no more than
-    // one chunk, and the value is then allocated once at its exact size.
+    // One pass; the pieces are kept until the stream ends, so that a stream inflating past the
+    // limit is refused holding no more than the limit, and the value is then allocated once at
+    // its exact size.
+    std::vector<std::string> pieces;
     size_t size = 0;
-    const bool ended = InflateChunked(stored, max_size, size, [](const char*, size_t) {});
+    const bool ended = InflateChunked(stored, max_size, size, [&](const char* piece, size_t n) {
+        pieces.emplace_back(piece, n);
+    });
     if (size > max_size) throw MakeEngineError(kOutOfMemory, {});
     if (!ended) throw MakeEngineError(kUncompressError, {});
+    if (pieces.size() == 1) return std::move(pieces.front());
     std::string value;
     value.reserve(size);
-    size_t produced = 0;
-    InflateChunked(stored, size, produced,
-                   [&](const char* piece, size_t n) { value.append(piece, n); });
-    if (produced != size) throw MakeEngineError(kUncompressError, {});
+    for (const std::string& piece : pieces)
+        value += piece;
     return value;
 }
 
