@@ -10,9 +10,9 @@
 namespace qb6::cli {
 namespace {
 
-void PrintTable(const std::string& folder, const std::string& name, tables::Session& session) {
-    tables::Table table = tables::Table::Open(folder, name, session);
-    Out() << "Tabelle " << name << "\n  RecordCount: " << table.RecordCount() << "\n  Felder:";
+void PrintTable(const tables::Table& table) {
+    Out() << "Tabelle " << table.Name() << "\n  RecordCount: " << table.RecordCount()
+          << "\n  Felder:";
     for (const tables::FieldDef* field : table.Fields()) {
         Out() << ' ' << Cp1252ToUtf8(field->name);
     }
@@ -24,7 +24,8 @@ void PrintTable(const std::string& folder, const std::string& name, tables::Sess
 int RunInfo(const Args& args) {
     ParsedArgs parsed = ParseArgs(args, {"--password"}, {});
     if (parsed.positionals.size() != 1) throw UsageError("Genau eine Zeugnisdatei angeben");
-    ReportFileSession file(parsed.Values("--password"));
+    // Only the tables are shown: no report's document needs reading.
+    ReportFileSession file(parsed.Values("--password"), std::nullopt, FirstReport::kNotShown);
     if (!file.Open(parsed.positionals[0])) return kExitRefused;
     const archive::OpenResult& result = file.Archive();
     const std::string kind(archive::KindText(*result.kind));
@@ -33,11 +34,8 @@ int RunInfo(const Args& args) {
         Out() << "  " << Cp1252ToUtf8(member.name) << ' ' << member.size << " Bytes\n";
     }
     // The tables as the session opened them, with the passwords it was given or asked for.
-    ReportSession& session = file.Session();
-    PrintTable(session.TableFolder(), archive::PupilTableName(*result.kind),
-               session.TableSession());
-    PrintTable(session.TableFolder(), archive::ReportTableName(*result.kind),
-               session.TableSession());
+    PrintTable(*file.Session().PupilTable());
+    PrintTable(*file.Session().ReportTable());
     return kExitOk;
 }
 

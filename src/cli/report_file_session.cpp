@@ -7,17 +7,19 @@
 namespace qb6::cli {
 namespace {
 
-ReportSessionOptions WithWorkFolder(std::optional<std::string> work_folder) {
+ReportSessionOptions Options(std::optional<std::string> work_folder, FirstReport first_report) {
     ReportSessionOptions options;
     options.work_folder = std::move(work_folder);
+    options.show_first_report = first_report == FirstReport::kShown;
     return options;
 }
 
 }  // namespace
 
 ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords,
-                                     std::optional<std::string> work_folder)
-    : session_(std::make_unique<ReportSession>(WithWorkFolder(std::move(work_folder)))) {
+                                     std::optional<std::string> work_folder,
+                                     FirstReport first_report)
+    : session_(std::make_unique<ReportSession>(Options(std::move(work_folder), first_report))) {
     session_->TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
     session_->AddObserver(this);
 }

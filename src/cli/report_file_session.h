@@ -13,15 +13,19 @@
 
 namespace qb6::cli {
 
+// Whether opening a file shows its first report (reads its document) or only opens the tables.
+enum class FirstReport { kShown, kNotShown };
+
 class ReportFileSession : public ReportSessionObserver {
   public:
     // The tables are unpacked into `work_folder` when given, else into the process's own.
     explicit ReportFileSession(const std::vector<std::string>& passwords,
-                               std::optional<std::string> work_folder = std::nullopt);
+                               std::optional<std::string> work_folder = std::nullopt,
+                               FirstReport first_report = FirstReport::kShown);
     ~ReportFileSession() override;
 
-    // Opens the file and shows its first report. Prints the message of a missing or refused
-    // file and returns false; archive and engine errors are thrown.
+    // Opens the file and shows its first report (unless told not to). Prints the message of a
+    // missing or refused file and returns false; archive and engine errors are thrown.
     bool Open(const std::string& path);
 
     ReportSession& Session() { return *session_; }

@@ -60,7 +60,7 @@ void ReportSession::OpenTables(const std::string& folder, archive::ReportKind ki
     }
     kind_ = kind;
     table_folder_ = folder;
-    ShowCurrentReport();
+    if (options_.show_first_report) ShowCurrentReport();
 }
 
 void ReportSession::CloseTables() {

@@ -41,6 +41,9 @@ struct ReportSessionOptions {
     archive::ArchiveSettings archive = archive::ArchiveSettings::FromEnvironment();
     // Where the table files are unpacked; default: this process's own work folder.
     std::optional<std::string> work_folder;
+    // Whether opening shows the first report. A caller that only looks at the tables turns it
+    // off: then no document is read until a report is shown.
+    bool show_first_report = true;
 };
 
 class ReportSession {
@@ -124,6 +127,10 @@ class ReportSession {
     bool HasDocument() const { return has_document_; }
 
     double Today() const;
+
+    // The open tables; null while none is open.
+    const tables::Table* PupilTable() const { return pupils_ ? &*pupils_ : nullptr; }
+    const tables::Table* ReportTable() const { return reports_ ? &*reports_ : nullptr; }
 
   private:
     void CloseTables();
