@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@
 #include "samplegen/sample_class.h"
 #include "scratch.h"
 #include "tablewriter/table_writer.h"
+#include "zip_builder.h"
 
 namespace {
 
+using qb6::archive::testing::BuildZip;
+using qb6::archive::testing::ZipEntry;
 using qb6::testing::Scratch;
 namespace sg = qb6::samplegen;
 
@@ -60,6 +64,49 @@ std::function<void(const std::string&)> StoredDocument(std::function<std::string
     return [make](const std::string& path) { WriteClassWithDocument(path, make()); };
 }
 
+// The archive password of report files.
+constexpr char kPassword[] = "K7p_WD";
+
+// The table files of a small class as encrypted and deflated ZIP entries: the first report's
+// document replaced by `document` when given, the report table damaged by `damage`.
+std::vector<ZipEntry> ClassMembers(
+    const Scratch& scratch, const std::string* document = nullptr,
+    const std::function<void(qb6::tablewriter::WrittenTable&)>& damage = {}) {
+    sg::ReportFileTables tables = sg::TablesOf(sg::LargeClass(2));
+    if (document) {
+        for (auto& [name, value] : tables.reports.at(0).named)
+            if (name == "Zeugnisdaten") value = qb6::tablewriter::Value::Blob(*document);
+    }
+    const std::string folder = scratch.Path("tabellen");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    qb6::tablewriter::BuildTable(tables.pupil_spec, tables.pupils).WriteTo(folder, "QB6_Schueler");
+    qb6::tablewriter::WrittenTable reports =
+        qb6::tablewriter::BuildTable(tables.report_spec, tables.reports);
+    if (damage) damage(reports);
+    reports.WriteTo(folder, "QB6_Zeugnisse");
+    std::vector<ZipEntry> members;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        members.push_back({.name = file.path().filename().string(),
+                           .data = std::string(std::istreambuf_iterator<char>(in), {}),
+                           .deflate = true,
+                           .password = kPassword});
+    }
+    return members;
+}
+
+// A report file whose bytes `make` gives (a scratch folder at hand): a few kilobytes at most.
+std::function<void(const std::string&)> ArchiveBytes(
+    std::function<std::string(const Scratch&)> make) {
+    return [make](const std::string& path) {
+        Scratch scratch;
+        const std::string bytes = make(scratch);
+        EXPECT_LT(bytes.size(), size_t{64} << 10) << "not a few kilobytes";
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+}
+
 // The reader's reason, after the warning that the report's document cannot be read.
 constexpr char kTooLarge[] = "(Das Dokument ist zu groß: mehr als ";
 
@@ -79,6 +126,89 @@ struct HostileCase {
 
 const std::vector<HostileCase>& Cases() {
     static const std::vector<HostileCase> cases = {
+        // Archives and tables: refused with their message, nothing unpacked past a bound.
+        {"document inflating past its limit",
+         ArchiveBytes([](const Scratch& s) {
+             const std::string document(48 << 20, ' ');
+             return BuildZip(ClassMembers(s, &document), "QB6_Zeugnisse");
+         }),
+         {"fields", "FILE", "--report", "1"},
+         0,
+         "Zeugnis 1: Datenbankfehler:",
+         64,
+         ""},
+        {"eight directory entries sharing one member's data",
+         ArchiveBytes([](const Scratch&) {
+             std::vector<ZipEntry> entries = {{.name = "QB6_Zeugnisse.blb",
+                                               .data = std::string(8 << 20, '\0'),
+                                               .deflate = true,
+                                               .password = kPassword}};
+             for (int i = 1; i < 8; ++i)
+                 entries.push_back({.name = "QB6_Zeugnisse.b" + std::to_string(i), .data_of = 0});
+             return BuildZip(entries, "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         "qb6: Die Zeugnisdatei ist beschädigt: mehrere Einträge ihres Inhaltsverzeichnisses "
+         "verweisen auf dieselben Daten.",
+         64,
+         ""},
+        {"member inflating far past its declared size",
+         ArchiveBytes([](const Scratch&) {
+             return BuildZip({{.name = "QB6_Zeugnisse.blb",
+                               .data = std::string(24 << 20, '\0'),
+                               .deflate = true,
+                               .password = kPassword,
+                               .stored_size = 300000}},
+                             "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         "qb6: Die Datei QB6_Zeugnisse.blb in der Zeugnisdatei ist beschädigt: sie ist größer "
+         "als die 300000 Bytes, die ihr Verzeichniseintrag angibt.",
+         64,
+         ""},
+        {"member declaring 0xFFFFFFFF bytes",
+         ArchiveBytes([](const Scratch&) {
+             return BuildZip({{.name = "QB6_Zeugnisse.dat",
+                               .data = "x",
+                               .password = kPassword,
+                               .stored_size = 0xffffffffu}},
+                             "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         "qb6: Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist beschädigt: ihr "
+         "Verzeichniseintrag nennt keine gültige Größe.",
+         64,
+         ""},
+        {"report table with a field at the wrong offset",
+         ArchiveBytes([](const Scratch& s) {
+             const auto damage = [](qb6::tablewriter::WrittenTable& t) {
+                 t.PatchU16(qb6::tablewriter::TableFile::Data,
+                            t.FieldDefinitionOffset(2) + qb6::tablewriter::fielddef::kOffset, 99);
+             };
+             return BuildZip(ClassMembers(s, nullptr, damage), "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         "qb6: DBISAM Engine Error # 8961 Header information corrupt in the table "
+         "'QB6_Zeugnisse'\nqb6: Grund: Feld 2: Offset 99, erwartet 30\n",
+         64,
+         ""},
+        {"unneeded member with a 300-character name",
+         ArchiveBytes([](const Scratch& s) {
+             std::vector<ZipEntry> entries = ClassMembers(s);
+             entries.push_back({.name = "QB6_Zeugnisse." + std::string(300, 'x'),
+                                .data = "x",
+                                .password = kPassword});
+             return BuildZip(entries, "QB6_Zeugnisse");
+         }),
+         {"list", "FILE"},
+         0,
+         "",
+         64,
+         ""},
         // Document model: each limit ends reading that report; the class still lists and exports.
         {"a million table cells",
          StoredDocument([] { return sg::RtfManyCells(1'000'000); }),
