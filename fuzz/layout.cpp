@@ -14,6 +14,7 @@
 
 #include "document/document_error.h"
 #include "document/load.h"
+#include "render/hyphenation.h"
 #include "render/page_layout.h"
 
 namespace {
@@ -34,15 +35,21 @@ void PaintPage(const qb6::render::PageLayout& layout, int page) {
 
 }  // namespace
 
-// libhyphen keeps buffers of its compound-word pass without freeing them: the same leak in a
-// system library that cmake/lsan-suppressions.txt names for the tests.
+// Leaks in system libraries: libhyphen keeps buffers of its compound-word pass without freeing
+// them (as cmake/lsan-suppressions.txt names for the tests), and the fonts Qt looks up through
+// fontconfig stay cached until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libhyphen.so\n";
+    return "leak:libhyphen.so\nleak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // always painted off screen
     static QGuiApplication application(*argc, *argv);
+    // Loaded once per process: the hyphenation patterns (about a megabyte) and the system's
+    // fonts take seconds under the sanitizers and must not count against the first input.
+    qb6::render::Hyphenator::German();
+    const qb6::render::PageLayout warm_up(qb6::doc::LoadDocument("{\\rtf1 Zeugnis}"), false);
+    if (warm_up.PageCount() > 0) PaintPage(warm_up, 0);
     return 0;
 }
 

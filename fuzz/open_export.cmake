@@ -1,1 +1,2 @@
-qb6_add_fuzzer(fuzz_open_export SOURCES open_export.cpp LIBS qb6_export qb6_report)
+qb6_add_fuzzer(fuzz_open_export SOURCES open_export.cpp member_mutator.cpp
+               LIBS qb6_export qb6_report PkgConfig::LIBZIP)
