@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "render/hyphen_patterns_cache.h"
+
 namespace qb6::render {
 
 namespace {
@@ -53,7 +55,7 @@ Hyphenator::Hyphenator(std::unique_ptr<Dictionary> dictionary)
 Hyphenator::~Hyphenator() = default;
 
 std::unique_ptr<Hyphenator> Hyphenator::Load(const std::string& path) {
-    HyphenDict* patterns = hnj_hyphen_load(path.c_str());
+    HyphenDict* patterns = LoadPatternsCached(path);
     if (!patterns) return nullptr;
     auto dictionary = std::make_unique<Dictionary>();
     dictionary->patterns = patterns;

@@ -20,7 +20,8 @@ class Hyphenator {
     // The patterns of /usr/share/hyphen/hyph_de_DE.dic, loaded on the first call (from any
     // thread); null when they are missing or unreadable.
     static const Hyphenator* German();
-    // The patterns of the dictionary file at `path`; null when it cannot be loaded.
+    // The patterns of the dictionary file at `path`, compiled once per machine and user and
+    // then read from the cache (see hyphen_patterns_cache.h); null when they cannot be loaded.
     static std::unique_ptr<Hyphenator> Load(const std::string& path);
 
     ~Hyphenator();
