@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_error.h"
 #include "archive/archive_settings.h"
+#include "archive/zip_archive.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
 namespace {
 
 // A member this large is not unpacked for mutation: the file's own bytes change instead.
-constexpr zip_uint64_t kLargestMutatedMember = 4 << 20;
+constexpr uint64_t kLargestMutatedMember = 4 << 20;
 
 struct Member {
     std::string name;
@@ -33,40 +35,40 @@ struct Unpacked {
     std::vector<Member> members;
 };
 
+// Collects a member's bytes as the archive layer hands them out.
+class MemberBytes : public qb6::archive::MemberSink {
+  public:
+    explicit MemberBytes(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    void Write(const char* data, size_t size) override {
+        bytes_.insert(bytes_.end(), data, data + size);
+    }
+
+  private:
+    std::vector<uint8_t>& bytes_;
+};
+
+// Unpacked through the archive layer itself, which refuses what it would refuse in a report
+// file; nullopt for an archive that is damaged, empty or holds folders.
 std::optional<Unpacked> Unpack(const uint8_t* data, size_t size) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-    if (source == nullptr) return std::nullopt;
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
-    if (archive == nullptr) {
-        zip_source_free(source);
+    try {
+        const auto archive = qb6::archive::ZipArchive::OpenBuffer(data, size);
+        if (archive.MemberCount() == 0) return std::nullopt;
+        Unpacked unpacked{archive.Comment(), {}};
+        for (size_t index = 0; index < archive.MemberCount(); ++index) {
+            const qb6::archive::ZipMember info = archive.Member(index);
+            if (info.is_folder || info.size > kLargestMutatedMember) return std::nullopt;
+            Member member{info.name, {}};
+            MemberBytes sink(member.bytes);
+            if (archive.CopyMember(index, qb6::archive::kDefaultArchivePassword,
+                                   kLargestMutatedMember,
+                                   sink) != qb6::archive::MemberCopy::kCopied)
+                return std::nullopt;
+            unpacked.members.push_back(std::move(member));
+        }
+        return unpacked;
+    } catch (const qb6::archive::ArchiveError&) {
         return std::nullopt;
     }
-    zip_set_default_password(archive, qb6::archive::kDefaultArchivePassword);
-    Unpacked unpacked;
-    int comment_length = 0;
-    if (const char* comment = zip_get_archive_comment(archive, &comment_length, ZIP_FL_ENC_RAW))
-        unpacked.comment.assign(comment, static_cast<size_t>(comment_length));
-    bool complete = true;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t index = 0; complete && index < count; ++index) {
-        zip_stat_t info;
-        zip_file_t* file = nullptr;
-        complete = zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &info) == 0 &&
-                   (info.valid & ZIP_STAT_SIZE) && info.size <= kLargestMutatedMember &&
-                   (file = zip_fopen_index(archive, index, 0)) != nullptr;
-        if (!complete) break;
-        Member member{info.name, std::vector<uint8_t>(info.size)};
-        complete =
-            zip_fread(file, member.bytes.data(), info.size) == static_cast<zip_int64_t>(info.size);
-        zip_fclose(file);
-        unpacked.members.push_back(std::move(member));
-    }
-    zip_discard(archive);
-    if (!complete || unpacked.members.empty()) return std::nullopt;
-    return unpacked;
 }
 
 std::optional<std::vector<uint8_t>> Pack(const Unpacked& unpacked) {
