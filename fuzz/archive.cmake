@@ -1,1 +1,1 @@
-qb6_add_fuzzer(fuzz_archive SOURCES archive.cpp LIBS qb6_archive)
+qb6_add_fuzzer(fuzz_archive SOURCES archive.cpp scratch_input.cpp LIBS qb6_archive)
