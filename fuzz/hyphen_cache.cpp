@@ -4,10 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 
+#include "render/hyphen_marks.h"
 #include "render/hyphen_patterns_cache.h"
 
 // libhyphen keeps buffers of its compound-word pass without freeing them: the same leak in a
@@ -20,22 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     HyphenDict* patterns = qb6::render::DeserializePatterns(bytes, "k");
     if (!patterns) return 0;
-    for (const std::string word : {"zeugnis", "schulbank", "abasch", "a", ""}) {
-        std::string hyphens(word.size() + 5, '0');
-        char** replacements = nullptr;
-        int* positions = nullptr;
-        int* cuts = nullptr;
-        hnj_hyphen_hyphenate3(patterns, word.c_str(), static_cast<int>(word.size()), hyphens.data(),
-                              nullptr, &replacements, &positions, &cuts, 2, 2, patterns->clhmin,
-                              patterns->crhmin);
-        if (replacements) {
-            for (size_t i = 0; i < word.size(); ++i)
-                std::free(replacements[i]);
-        }
-        std::free(replacements);
-        std::free(positions);
-        std::free(cuts);
-    }
+    for (const char* word : {"zeugnis", "schulbank", "abasch", "a", ""})
+        qb6::render::MarkHyphens(*patterns, word, 2, 2);
     hnj_hyphen_free(patterns);
     return 0;
 }

@@ -3,9 +3,9 @@
 #include <hyphen.h>
 
 #include <QString>
-#include <cstdlib>
 #include <utility>
 
+#include "render/hyphen_marks.h"
 #include "render/hyphen_patterns_cache.h"
 
 namespace qb6::render {
@@ -78,29 +78,12 @@ std::vector<int> Hyphenator::Points(QStringView word) const {
     if (!Encode(lower, patterns->utf8 != 0, encoded)) return points;
 
     // The marks come per letter, also in UTF-8, and every letter here is one UTF-16 unit.
-    std::vector<char> hyphens(encoded.size() + 5, '0');
-    char** replacements = nullptr;
-    int* positions = nullptr;
-    int* cuts = nullptr;
-    // Reading the patterns only: safe from several threads at once.
-    if (hnj_hyphen_hyphenate3(patterns, encoded.c_str(), static_cast<int>(encoded.size()),
-                              hyphens.data(), nullptr, &replacements, &positions, &cuts,
-                              kShortestLeft, kShortestRight, patterns->clhmin,
-                              patterns->crhmin) == 0) {
-        for (int i = kShortestLeft - 1; i < word.size() - kShortestRight; ++i) {
-            // A break that changes the letters around it (old spellings like "Schiff-fahrt")
-            // cannot be drawn as a plain hyphen.
-            const bool replaced = replacements && replacements[i];
-            if ((hyphens[static_cast<size_t>(i)] & 1) && !replaced) points.push_back(i + 1);
-        }
+    const HyphenMarks marks = MarkHyphens(*patterns, encoded, kShortestLeft, kShortestRight);
+    if (marks.marks.empty()) return points;
+    for (int i = kShortestLeft - 1; i < word.size() - kShortestRight; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if ((marks.marks[at] & 1) && !marks.replaced[at]) points.push_back(i + 1);
     }
-    if (replacements) {
-        for (size_t i = 0; i < encoded.size(); ++i)
-            std::free(replacements[i]);
-        std::free(replacements);
-    }
-    std::free(positions);
-    std::free(cuts);
     return points;
 }
 

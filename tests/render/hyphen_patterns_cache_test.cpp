@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "render/hyphen_marks.h"
 #include "scratch.h"
 
 namespace qb6::render {
@@ -79,21 +80,6 @@ void ExpectSameDictionary(const HyphenDict* a, const HyphenDict* b) {
     }
 }
 
-// The hyphenation marks libhyphen gives for `word` (Latin-1).
-std::string Marks(HyphenDict* dictionary, const std::string& word) {
-    std::string hyphens(word.size() + 5, '0');
-    char** replacements = nullptr;
-    int* positions = nullptr;
-    int* cuts = nullptr;
-    hnj_hyphen_hyphenate3(dictionary, word.c_str(), static_cast<int>(word.size()), hyphens.data(),
-                          nullptr, &replacements, &positions, &cuts, 2, 2, dictionary->clhmin,
-                          dictionary->crhmin);
-    std::free(replacements);
-    std::free(positions);
-    std::free(cuts);
-    return hyphens.substr(0, word.size());
-}
-
 class HyphenPatternsCache : public ::testing::Test {
   protected:
     void SetUp() override { scratch_.Write("muster.dic", kPatterns); }
@@ -116,7 +102,8 @@ TEST_F(HyphenPatternsCache, ReadsBackEveryStateAndHyphenatesAlike) {
     ASSERT_TRUE(read);
     ExpectSameDictionary(compiled.get(), read.get());
     for (const char* word : {"schulbau", "zeugnisse", "abasch", "nennung", "schularbeit"})
-        EXPECT_EQ(Marks(read.get(), word), Marks(compiled.get(), word)) << word;
+        EXPECT_EQ(MarkHyphens(*read, word, 2, 2).marks, MarkHyphens(*compiled, word, 2, 2).marks)
+            << word;
 }
 
 TEST_F(HyphenPatternsCache, RefusesDamagedOrForeignCaches) {
