@@ -79,12 +79,6 @@ int NextPage(const ClassOutput& output) {
     return output.reports.empty() ? 1 : output.reports.back().last_page + 1;
 }
 
-QPageSize PageSizeOf(const render::PageView& view) {
-    const QSizeF twips = view.PageSizeTwips();
-    return QPageSize(QSizeF(twips.width() / 20, twips.height() / 20), QPageSize::Point, QString(),
-                     QPageSize::ExactMatch);
-}
-
 }  // namespace
 
 ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, QPrinter& printer,
@@ -96,7 +90,7 @@ ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, 
     ForEachPrintedReport(
         shown, positions, progress, output,
         [&](const render::PageView& view, const ReportSession& report) {
-            printer.setPageSize(PageSizeOf(view));
+            printer.setPageSize(render::PageSizeOf(view));
             printer.setPageOrientation(QPageLayout::Portrait);
             for (int page = 0; page < view.PageCount(); ++page) {
                 const bool first = !painter.isActive();

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kPdfDpi = 1200;
 
-QPageSize PageSizeOf(const PageView& view) {
-    const QSizeF twips = view.PageSizeTwips();
-    return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
-                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-}
-
 // Qt's writers write into a device: this one hands every byte to a SafeFile.
 class SafeFileDevice : public QIODevice {
   public:
@@ -41,6 +35,12 @@ class SafeFileDevice : public QIODevice {
 };
 
 }  // namespace
+
+QPageSize PageSizeOf(const PageView& view) {
+    const QSizeF twips = view.PageSizeTwips();
+    return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
+                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
 
 bool PrintPages(const PageView& view, QPrinter& printer, int from, int to) {
     const int count = view.PageCount();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QIODevice;
+class QPageSize;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -22,6 +23,9 @@ class PageView;
 
 // The name of the print job and the title of written PDF files.
 inline constexpr const char* kPrintTitle = "Zeugnis";
+
+// The paper of `view`'s pages, exactly as the document sets it.
+QPageSize PageSizeOf(const PageView& view);
 
 // Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view`.
 // Returns false when the printer could not be started.
