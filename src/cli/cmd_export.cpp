@@ -9,6 +9,7 @@
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "base/product_info.h"
 #include "cli/batch.h"
@@ -63,7 +64,8 @@ class Exporter {
         : passwords_(std::move(passwords)),
           output_(std::move(output)),
           batch_(batch),
-          terminal_(!batch && isatty(STDERR_FILENO) != 0) {}
+          terminal_(!batch && isatty(STDERR_FILENO) != 0),
+          read_ahead_(ReadAheadWorkers(batch)) {}
 
     // Exports report file `index`, unpacked into `work_folder`; returns the exit code.
     int Export(const fs::path& input, size_t index, const std::string& work_folder) {
@@ -79,6 +81,13 @@ class Exporter {
     }
 
   private:
+    // A batch keeps the cores busy with its files; a single file reads its reports' documents
+    // on all of them.
+    static unsigned ReadAheadWorkers(bool batch) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return batch || cores < 2 ? 0 : cores;
+    }
+
     int ExportNamed(const fs::path& input, size_t index, const std::string& work_folder,
                     bool& named) {
         ReportFileSession file(passwords_, work_folder);
@@ -102,7 +111,7 @@ class Exporter {
                 std::cerr << "\r\033[K" << input.filename().string() << ": Zeugnis " << done
                           << " von " << count << std::flush;
         };
-        std::string xml = BuildGradeFile(session, kProductVersion, progress);
+        std::string xml = BuildGradeFile(session, kProductVersion, progress, read_ahead_);
         if (terminal_) std::cerr << "\r\033[K" << std::flush;
         if (target.empty()) {
             Out() << xml;
@@ -117,6 +126,7 @@ class Exporter {
     std::string output_;
     bool batch_;
     bool terminal_;
+    unsigned read_ahead_;
     TargetNames names_;
 };
 

@@ -6,9 +6,28 @@
 
 namespace qb6 {
 
+namespace {
+
+// Ends reading ahead with the walk, also when showing a report throws.
+class ReadAheadScope {
+  public:
+    ReadAheadScope(ReportSession& session, unsigned workers) : session_(session) {
+        session_.ReadDocumentsAhead(workers);
+    }
+    ~ReadAheadScope() { session_.ReadDocumentsAhead(0); }
+    ReadAheadScope(const ReadAheadScope&) = delete;
+    ReadAheadScope& operator=(const ReadAheadScope&) = delete;
+
+  private:
+    ReportSession& session_;
+};
+
+}  // namespace
+
 std::string BuildGradeFile(ReportSession& session, std::string_view program_version,
-                           const ExportProgress& progress) {
+                           const ExportProgress& progress, unsigned read_ahead) {
     GradeFileBuilder builder(session.Zeugnis(), program_version, session.Today());
+    const ReadAheadScope reading_ahead(session, read_ahead);
     const int total = session.RecordCount();
     int done = 0;
     session.CursorFirst();

@@ -5,9 +5,15 @@
 #include <filesystem>
 
 #include "base/cp1252.h"
-#include "document/load.h"
 
 namespace qb6 {
+namespace {
+
+// The name the table engine's messages give each table.
+const tables::OpenOptions kPupilTableOptions{"tbImportSchueler"};
+const tables::OpenOptions kReportTableOptions{"tbImportZeugnisse"};
+
+}  // namespace
 
 ReportSession::ReportSession(ReportSessionOptions options) : options_(std::move(options)) {
     zeugnis_.Clear(Today());
@@ -49,10 +55,10 @@ void ReportSession::OpenTables(const std::string& folder, archive::ReportKind ki
     CloseTables();
     try {
         pupils_.emplace(tables::Table::Open(folder, archive::PupilTableName(kind), table_session_,
-                                            {"tbImportSchueler"}));
+                                            kPupilTableOptions));
         pupils_->First();
         reports_.emplace(tables::Table::Open(folder, archive::ReportTableName(kind), table_session_,
-                                             {"tbImportZeugnisse"}));
+                                             kReportTableOptions));
         reports_->First();
     } catch (...) {
         CloseTables();
@@ -64,6 +70,7 @@ void ReportSession::OpenTables(const std::string& folder, archive::ReportKind ki
 }
 
 void ReportSession::CloseTables() {
+    read_ahead_.reset();
     reports_.reset();
     pupils_.reset();
     kind_.reset();
@@ -121,14 +128,24 @@ void ReportSession::ShowDocument(const std::string& form_type) {
     document_ = doc::Document{};
     has_document_ = false;
     if (form_type != "QBZ") return;
-    try {
-        document_ = doc::LoadDocument(reports_->FieldByName("Zeugnisdaten").AsString());
-        has_document_ = true;
-    } catch (const std::exception& error) {
-        document_ = doc::Document{};
+    std::optional<ReadDocument> ahead;
+    if (read_ahead_) ahead = read_ahead_->Take(reports_->RecNo());
+    ReadDocument read = ahead ? std::move(*ahead) : ReadStoredDocument(*reports_);
+    if (read.error) {
         for (ReportSessionObserver* observer : observers_)
-            observer->DocumentLoadFailed(kDocumentLoadMessage, error.what());
+            observer->DocumentLoadFailed(kDocumentLoadMessage, *read.error);
+        return;
     }
+    document_ = std::move(read.document);
+    has_document_ = true;
+}
+
+void ReportSession::ReadDocumentsAhead(unsigned workers) {
+    read_ahead_.reset();
+    if (workers == 0 || !reports_) return;
+    read_ahead_ =
+        std::make_unique<DocumentReadAhead>(table_folder_, archive::ReportTableName(*kind_),
+                                            table_session_, kReportTableOptions, workers);
 }
 
 std::string ReportSession::StoredDocument() const {

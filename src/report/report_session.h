@@ -13,6 +13,7 @@
 #include "document/model.h"
 #include "files/work_folder.h"
 #include "report/clock.h"
+#include "report/document_read_ahead.h"
 #include "report/kv_schule.h"
 #include "tables/session.h"
 #include "tables/table.h"
@@ -105,6 +106,12 @@ class ReportSession {
     void CursorFirst();
     void CursorNext();
     bool CursorEof() const;
+    // Reads the documents of the reports that follow on `workers` threads of their own while
+    // the caller walks the reports in order (CursorNext, ShowCurrentReport), as the export
+    // does; 0 ends that, and each document is read when its report is shown. Closing the
+    // tables ends it too.
+    void ReadDocumentsAhead(unsigned workers);
+
     // Position of the current report (1-based) and number of reports; 0 when none is open.
     int RecNo() const;
     int RecordCount() const;
@@ -144,6 +151,7 @@ class ReportSession {
     std::optional<tables::Table> reports_;
     std::optional<archive::ReportKind> kind_;
     std::string table_folder_;
+    std::unique_ptr<DocumentReadAhead> read_ahead_;  // while the export walks the reports
     std::vector<ReportSessionObserver*> observers_;
 
     TKVZeugnis zeugnis_;

@@ -247,6 +247,55 @@ TEST_F(GradeExportTest, FailedExportKeepsTheEarlierFile) {
                  SaveError);
 }
 
+// Reading the documents ahead on other threads changes nothing the walk gives: the same file,
+// the same warnings for the same reports, the same report shown at the end. The class mixes
+// reports with documents, one without ("TIF") and two whose documents cannot be read.
+TEST_F(GradeExportTest, ReadingAheadGivesWhatTheWalkGivesAlone) {
+    SampleClass klasse = samplegen::ComprehensiveClass7b();
+    klasse.pupils.resize(9);
+    klasse.reports.resize(9);
+    klasse.reports[2].form_type = "TIF";
+    samplegen::ReportFileTables tables = samplegen::TablesOf(klasse);
+    const std::string too_deep = "{\\rtf1" + std::string(5000, '{');
+    tables.reports[4].named.back().second.bytes = too_deep;
+    tables.reports[8].named.back().second.bytes = too_deep;
+    samplegen::WriteReportFile(scratch_.Path("class.qb6"), tables);
+
+    struct Warnings : ReportSessionObserver {
+        explicit Warnings(const ReportSession& s) : session(s) {}
+        void DocumentLoadFailed(const std::string&, const std::string& detail) override {
+            seen.push_back(std::to_string(session.RecNo()) + ": " + detail);
+        }
+        const ReportSession& session;
+        std::vector<std::string> seen;
+    };
+    struct Walk {
+        std::string xml;
+        std::vector<std::string> warnings;
+        std::string shown;
+        auto operator<=>(const Walk&) const = default;
+    };
+    auto walk = [&](unsigned read_ahead) {
+        ReportSession session(Options());
+        EXPECT_TRUE(session.Open(scratch_.Path("class.qb6")).Opened());
+        Warnings warnings(session);
+        session.AddObserver(&warnings);
+        Walk result{BuildGradeFile(session, kVersion, {}, read_ahead), {}, session.PositionText()};
+        session.RemoveObserver(&warnings);
+        result.warnings = warnings.seen;
+        return result;
+    };
+    const Walk alone = walk(0);
+    ASSERT_EQ(alone.warnings.size(), 2u);
+    EXPECT_EQ(alone.warnings[0].substr(0, 3), "5: ");
+    EXPECT_EQ(alone.warnings[1].substr(0, 3), "9: ");
+    EXPECT_EQ(Count(alone.xml, "\t\t<Zeugnis "), 9u);
+    for (unsigned workers : {1u, 2u, 4u, 12u}) {
+        SCOPED_TRACE(workers);
+        EXPECT_TRUE(walk(workers) == alone);
+    }
+}
+
 TEST_F(GradeExportTest, NothingHappensWithoutAnOpenFileOrAName) {
     ReportSession session(Options());
     EXPECT_FALSE(ExportGradeFile(session, scratch_.Path("a.xml"), kVersion));

@@ -1,0 +1,68 @@
+#pragma once
+// Reading the stored documents of a report table on other threads while the caller walks the
+// table in order, as the grade-file export does: reading a document takes most of the time of
+// a report, and each can be read without the others. Every worker opens the table files again
+// with a cursor of its own and reads the documents of every n-th report, never more than a few
+// reports ahead of the caller, so memory stays bounded however large the class is.
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/model.h"
+#include "tables/session.h"
+#include "tables/table.h"
+
+namespace qb6 {
+
+// One report's document as reading it ended: the model, or the reader's error text.
+struct ReadDocument {
+    doc::Document document;
+    std::optional<std::string> error;
+};
+
+// Reads the document stored in the report table's current row.
+ReadDocument ReadStoredDocument(const tables::Table& reports);
+
+class DocumentReadAhead {
+  public:
+    // Starts `workers` threads on the table `table_name` of `folder`, opened with `options` and
+    // the passwords `passwords` holds (no prompt: a table they do not open reads nothing ahead).
+    // Only reports of the form type "QBZ" carry a document.
+    DocumentReadAhead(const std::string& folder, const std::string& table_name,
+                      const tables::Session& passwords, const tables::OpenOptions& options,
+                      unsigned workers);
+    ~DocumentReadAhead();
+    DocumentReadAhead(const DocumentReadAhead&) = delete;
+    DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
+
+    // The document of the report at `position` (1-based, in table order), waiting for it.
+    // Positions are taken in increasing order; nothing when this position was passed already
+    // or its worker could not read the table, and the caller reads it itself.
+    std::optional<ReadDocument> Take(int position);
+
+  private:
+    void Work(unsigned worker);
+    // Whether the worker may read the report at `position` now (called with mutex_ held).
+    bool MayRead(int position) const;
+
+    const std::string folder_;
+    const std::string table_name_;
+    tables::Session passwords_;
+    const tables::OpenOptions options_;
+    const unsigned workers_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, ReadDocument> ready_;
+    std::vector<bool> worker_done_;  // ended: at the table's end, stopped or failed
+    int taken_ = 0;                  // the last position taken
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace qb6
