@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/little_endian.h"
 #include "tables/cipher.h"
@@ -158,19 +159,20 @@ bool InflateChunked(const std::string& stored, size_t max_size, size_t& produced
     if (inflateInit(&stream) != Z_OK) throw MakeEngineError(kUncompressError, {});
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
     stream.avail_in = static_cast<uInt>(stored.size());
-    std::vector<char> chunk(kInflateChunk);
+    // Left uninitialised: inflate writes what is read back.
+    const std::unique_ptr<char[]> chunk(new char[kInflateChunk]);
     produced = 0;
     int status = Z_OK;
     while (status == Z_OK && produced <= max_size) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        stream.avail_out = static_cast<uInt>(chunk.size());
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.get());
+        stream.avail_out = static_cast<uInt>(kInflateChunk);
         status = inflate(&stream, Z_NO_FLUSH);
-        const size_t piece = chunk.size() - stream.avail_out;
+        const size_t piece = kInflateChunk - stream.avail_out;
         if (piece > max_size - std::min(produced, max_size)) {
             produced = max_size + 1;
             break;
         }
-        take(chunk.data(), piece);
+        take(chunk.get(), piece);
         produced += piece;
     }
     inflateEnd(&stream);
