@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include <array>
 #include <stdexcept>
 
+#include "archive/pkware_cipher.h"
 #include "base/little_endian.h"
 
 namespace qb6::archive::testing {
@@ -13,39 +13,9 @@ namespace {
 constexpr uint16_t kDosTime = (10 << 11) | (30 << 5);               // 10:30:00
 constexpr uint16_t kDosDate = ((2024 - 1980) << 9) | (3 << 5) | 5;  // 2024-03-05
 
-// Traditional PKWARE encryption (APPNOTE 6.1).
-class PkwareKeys {
-  public:
-    explicit PkwareKeys(const std::string& password) {
-        for (char c : password)
-            Update(static_cast<uint8_t>(c));
-    }
-    uint8_t Encrypt(uint8_t plain) {
-        uint8_t cipher = plain ^ StreamByte();
-        Update(plain);
-        return cipher;
-    }
-    uint8_t Decrypt(uint8_t cipher) {
-        uint8_t plain = cipher ^ StreamByte();
-        Update(plain);
-        return plain;
-    }
-
-  private:
-    static uint32_t Crc(uint32_t crc, uint8_t byte) {
-        return ~static_cast<uint32_t>(crc32(~crc, &byte, 1));
-    }
-    uint8_t StreamByte() const {
-        uint32_t temp = (keys_[2] | 2) & 0xffff;
-        return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
-    }
-    void Update(uint8_t plain) {
-        keys_[0] = Crc(keys_[0], plain);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813 + 1;
-        keys_[2] = Crc(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
-    }
-    std::array<uint32_t, 3> keys_ = {0x12345678, 0x23456789, 0x34567890};
-};
+uint8_t* Bytes(std::string& text) {
+    return reinterpret_cast<uint8_t*>(text.data());
+}
 
 std::string RawDeflate(const std::string& data) {
     z_stream stream{};
@@ -70,20 +40,16 @@ std::string EncryptionHeaderAndData(const ZipEntry& entry, uint8_t check,
         for (int i = 0; i < 11; ++i)
             header[i] = static_cast<char>((seed * 2654435761u) >> (i % 4 * 8));
         header[11] = static_cast<char>(check);
-        PkwareKeys keys(entry.password);
-        std::string out;
-        for (char c : header)
-            out += static_cast<char>(keys.Encrypt(static_cast<uint8_t>(c)));
+        PkwareCipher cipher(entry.password);
+        cipher.Encrypt(Bytes(header), header.size());
         if (!entry.also_passing_password.empty()) {
-            PkwareKeys other(entry.also_passing_password);
-            uint8_t last = 0;
-            for (int i = 0; i < 12; ++i)
-                last = other.Decrypt(static_cast<uint8_t>(out[i]));
-            if (last != check) continue;
+            std::string decrypted = header;
+            PkwareCipher(entry.also_passing_password).Decrypt(Bytes(decrypted), decrypted.size());
+            if (static_cast<uint8_t>(decrypted[11]) != check) continue;
         }
-        for (char c : payload)
-            out += static_cast<char>(keys.Encrypt(static_cast<uint8_t>(c)));
-        return out;
+        std::string data = payload;
+        cipher.Encrypt(Bytes(data), data.size());
+        return header + data;
     }
 }
 
