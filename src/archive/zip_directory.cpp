@@ -1,9 +1,6 @@
 #include "archive/zip_directory.h"
 
 #include <algorithm>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "archive/archive_error.h"
 #include "archive/member_selection.h"
@@ -23,7 +20,6 @@ constexpr size_t kEndRecordSearch = kEndRecordSize + 0xffff;
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64EndRecordSize = 56;
 constexpr size_t kDirectoryEntrySize = 46;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kMissing32 = 0xffffffff;
 
@@ -33,9 +29,14 @@ constexpr size_t kDirectoryDisk = 6;
 constexpr size_t kEntries = 10;
 constexpr size_t kDirectorySize = 12;
 constexpr size_t kDirectoryOffset = 16;
+constexpr size_t kCommentLength = 20;
 }  // namespace end_record
 
 namespace entry {
+constexpr size_t kFlags = 8;
+constexpr size_t kMethod = 10;
+constexpr size_t kModifiedTime = 12;
+constexpr size_t kCrc = 16;
 constexpr size_t kCompressedSize = 20;
 constexpr size_t kSize = 24;
 constexpr size_t kNameLength = 28;
@@ -88,14 +89,16 @@ std::optional<size_t> PlausibleEndRecord(const uint8_t* tail, size_t size) {
     return std::nullopt;
 }
 
-// Checks the central directory that the end record at `end_record_offset` names.
-void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& read) {
+// Reads the central directory that the end record at `end_record_offset` names; nullopt for an
+// archive spread over several disks.
+std::optional<std::vector<DirectoryEntry>> ReadCentralDirectory(uint64_t end_record_offset,
+                                                                const ReadArchiveBytes& read) {
     uint8_t end[kEndRecordSize];
     if (!read(end_record_offset, sizeof end, end) || DecodeFixed32(end) != kEndRecordSignature)
         DamagedDirectory();
     if (DecodeFixed16(end + end_record::kDisk) != 0 ||
         DecodeFixed16(end + end_record::kDirectoryDisk) != 0)
-        return;
+        return std::nullopt;
     uint64_t entries = DecodeFixed16(end + end_record::kEntries);
     uint64_t directory_size = DecodeFixed32(end + end_record::kDirectorySize);
     uint64_t directory_offset = DecodeFixed32(end + end_record::kDirectoryOffset);
@@ -119,6 +122,8 @@ void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& r
     std::vector<uint8_t> directory(directory_size);
     if (!read(directory_offset, directory.size(), directory.data())) DamagedDirectory();
 
+    std::vector<DirectoryEntry> read_entries;
+    read_entries.reserve(entries);
     std::vector<Extent> extents;
     extents.reserve(entries);
     size_t at = 0;
@@ -131,20 +136,26 @@ void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& r
         const size_t comment_length = DecodeFixed16(e + entry::kCommentLength);
         const size_t record = kDirectoryEntrySize + name_length + extra_length + comment_length;
         if (directory.size() - at < record) DamagedDirectory();
-        const std::string name(reinterpret_cast<const char*>(e) + kDirectoryEntrySize, name_length);
-
-        uint64_t size = DecodeFixed32(e + entry::kSize);
-        uint64_t compressed = DecodeFixed32(e + entry::kCompressedSize);
-        uint64_t offset = DecodeFixed32(e + entry::kLocalHeaderOffset);
+        DirectoryEntry& out = read_entries.emplace_back();
+        out.name.assign(reinterpret_cast<const char*>(e) + kDirectoryEntrySize, name_length);
+        out.flags = DecodeFixed16(e + entry::kFlags);
+        out.method = DecodeFixed16(e + entry::kMethod);
+        out.modified_time = DecodeFixed16(e + entry::kModifiedTime);
+        out.crc = DecodeFixed32(e + entry::kCrc);
+        out.size = DecodeFixed32(e + entry::kSize);
+        out.compressed_size = DecodeFixed32(e + entry::kCompressedSize);
+        out.local_header_offset = DecodeFixed32(e + entry::kLocalHeaderOffset);
         std::vector<uint64_t*> zip64_fields;
-        for (uint64_t* field : {&size, &compressed, &offset})
+        for (uint64_t* field : {&out.size, &out.compressed_size, &out.local_header_offset})
             if (*field == kMissing32) zip64_fields.push_back(field);
         if (!ReadZip64Fields(e + kDirectoryEntrySize + name_length, extra_length, zip64_fields))
-            throw ArchiveError("Die Datei " + PrintableName(name) +
+            throw ArchiveError("Die Datei " + PrintableName(out.name) +
                                " in der Zeugnisdatei ist beschädigt: ihr Verzeichniseintrag "
                                "nennt keine gültige Größe.");
-        if (offset > directory_offset || compressed > directory_offset) DamagedDirectory();
-        extents.push_back({offset, offset + kLocalHeaderSize + compressed});
+        if (out.local_header_offset > directory_offset || out.compressed_size > directory_offset)
+            DamagedDirectory();
+        extents.push_back({out.local_header_offset,
+                           out.local_header_offset + kLocalHeaderSize + out.compressed_size});
         at += record;
     }
 
@@ -156,21 +167,31 @@ void CheckCentralDirectory(uint64_t end_record_offset, const ReadArchiveBytes& r
                 "Die Zeugnisdatei ist beschädigt: mehrere Einträge ihres Inhaltsverzeichnisses "
                 "verweisen auf dieselben Daten.");
     }
+    return read_entries;
 }
 
 }  // namespace
 
-bool CheckArchiveDirectory(uint64_t archive_size, const ReadArchiveBytes& read) {
+std::optional<ZipDirectory> ReadArchiveDirectory(uint64_t archive_size,
+                                                 const ReadArchiveBytes& read) {
     const ReadArchiveBytes read_inside = [&](uint64_t offset, size_t count, uint8_t* out) {
         return offset <= archive_size && count <= archive_size - offset && read(offset, count, out);
     };
     const size_t length = static_cast<size_t>(std::min<uint64_t>(archive_size, kEndRecordSearch));
     std::vector<uint8_t> tail(length);
-    if (!read_inside(archive_size - length, length, tail.data())) return false;
+    if (!read_inside(archive_size - length, length, tail.data())) return std::nullopt;
     const std::optional<size_t> end = PlausibleEndRecord(tail.data(), length);
-    if (!end) return false;
-    CheckCentralDirectory(archive_size - length + *end, read_inside);
-    return true;
+    if (!end) return std::nullopt;
+    std::optional<std::vector<DirectoryEntry>> entries =
+        ReadCentralDirectory(archive_size - length + *end, read_inside);
+    if (!entries) return std::nullopt;
+    // The comment follows the end record; a length past the archive's end keeps what is there.
+    const size_t comment_at = *end + kEndRecordSize;
+    const size_t comment_length = std::min<size_t>(
+        DecodeFixed16(tail.data() + *end + end_record::kCommentLength), length - comment_at);
+    return ZipDirectory{
+        std::string(reinterpret_cast<const char*>(tail.data()) + comment_at, comment_length),
+        std::move(*entries)};
 }
 
 }  // namespace qb6::archive

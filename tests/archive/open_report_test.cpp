@@ -185,6 +185,9 @@ TEST_F(OpenReportTest, FilesThatAreNoZipArchive) {
         {"leer.qb6", ""},
         {"text.qb6", "Dies ist keine Zeugnisdatei.\r\nZweite Zeile\r\n"},
         {"fast-zip.qb6", "PK\x05\x06 abgeschnitten"},
+        // An end record of the second disk, with a report file's comment.
+        {"mehrteilig.qb6", std::string("PK\x05\x06\x01\x00\x01\x00", 8) + std::string(12, '\0') +
+                               std::string("\x0d\x00", 2) + "QB6_Zeugnisse"},
     };
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);

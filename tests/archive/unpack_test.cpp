@@ -136,6 +136,17 @@ TEST_F(UnpackTest, DamagedMembersDoNotCountAndLeaveNoFile) {
           .deflate = true,
           .password = "geheim",
           .also_passing_password = password}},
+        {"deflated, stream cut short",
+         {.name = "QB6_Schueler.dat",
+          .data = Table('s'),
+          .deflate = true,
+          .stored_compressed_size = 4}},
+        {"encrypted, deflated, stream cut short",
+         {.name = "QB6_Schueler.dat",
+          .data = Table('s'),
+          .deflate = true,
+          .password = password,
+          .stored_compressed_size = 16}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,7 +200,39 @@ TEST_F(UnpackTest, OversizedMembersAreRefusedWithoutPartialFile) {
     }
 }
 
-TEST_F(UnpackTest, DirectoryThatLibzipWouldFollowIsRefusedBeforeUnpacking) {
+TEST_F(UnpackTest, MemberThatCannotBeReadIsRefusedWithItsReason) {
+    const std::string password = settings_.archive_password;
+    const ZipEntry first{.name = "QB6_Zeugnisse.dat", .data = Table('a')};
+    struct Case {
+        const char* label;
+        ZipEntry member;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"bzip2",
+         {.name = "QB6_Schueler.dat", .data = "x", .stored_method = 12},
+         "das Packverfahren wird nicht unterstützt"},
+        {"AES",
+         {.name = "QB6_Schueler.dat", .data = "x", .password = password, .stored_method = 99},
+         "das Verschlüsselungsverfahren wird nicht unterstützt"},
+        {"strong encryption",
+         {.name = "QB6_Schueler.dat", .data = "x", .password = password, .more_flags = 0x40},
+         "das Verschlüsselungsverfahren wird nicht unterstützt"},
+        // Its data would start behind the first member and run 3000 bytes past the archive.
+        {"data running past the end of the archive",
+         {.name = "QB6_Schueler.dat", .data = "x", .stored_compressed_size = 3000},
+         "die Daten sind abgeschnitten oder nicht lesbar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(
+            OpenError({first, c.member}),
+            "Die Datei QB6_Schueler.dat in der Zeugnisdatei ist nicht lesbar: " + c.reason + ".");
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"QB6_Zeugnisse.dat"});
+    }
+}
+
+TEST_F(UnpackTest, DirectoryWithSharedDataOrMissingSizeIsRefusedBeforeUnpacking) {
     const ZipEntry member{.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true};
     struct Case {
         const char* label;

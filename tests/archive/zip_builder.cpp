@@ -79,7 +79,7 @@ MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
     uint32_t crc = entry.stored_crc.value_or(real_crc);
     uint32_t size = entry.stored_size.value_or(static_cast<uint32_t>(entry.data.size()));
     std::string payload = entry.deflate ? RawDeflate(entry.data) : entry.data;
-    uint16_t flags = 0;
+    uint16_t flags = entry.more_flags;
     if (!entry.password.empty()) {
         flags |= 1;
         uint8_t check = entry.data_descriptor ? static_cast<uint8_t>(kDosTime >> 8)
@@ -87,7 +87,9 @@ MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
         payload = EncryptionHeaderAndData(entry, check, payload);
     }
     if (entry.data_descriptor) flags |= 8;
-    uint16_t method = entry.deflate ? 8 : 0;
+    const uint16_t method = entry.stored_method.value_or(entry.deflate ? 8 : 0);
+    const uint32_t compressed =
+        entry.stored_compressed_size.value_or(static_cast<uint32_t>(payload.size()));
     uint32_t offset = static_cast<uint32_t>(out.size());
 
     Put32(out, 0x04034b50);
@@ -97,7 +99,7 @@ MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
     Put16(out, kDosTime);
     Put16(out, kDosDate);
     Put32(out, entry.data_descriptor ? 0 : crc);
-    Put32(out, entry.data_descriptor ? 0 : static_cast<uint32_t>(payload.size()));
+    Put32(out, entry.data_descriptor ? 0 : compressed);
     Put32(out, entry.data_descriptor ? 0 : size);
     Put16(out, static_cast<uint32_t>(entry.name.size()));
     Put16(out, 0);
@@ -106,7 +108,7 @@ MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
     if (entry.data_descriptor) {
         Put32(out, 0x08074b50);
         Put32(out, crc);
-        Put32(out, static_cast<uint32_t>(payload.size()));
+        Put32(out, compressed);
         Put32(out, size);
     }
 
@@ -117,7 +119,7 @@ MemberFields WriteMember(std::string& out, const ZipEntry& entry) {
     Put16(fields, kDosTime);
     Put16(fields, kDosDate);
     Put32(fields, crc);
-    Put32(fields, static_cast<uint32_t>(payload.size()));
+    Put32(fields, compressed);
     Put32(fields, size);
     return {fields, offset};
 }
