@@ -4,8 +4,6 @@
 // member and pack it again (compressed, without encryption, which the reader accepts as well);
 // the rest change the file's own bytes to exercise the archive layer.
 
-#include <zip.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "archive/archive_error.h"
 #include "archive/archive_settings.h"
 #include "archive/zip_archive.h"
+#include "zip_builder.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
@@ -71,43 +70,15 @@ std::optional<Unpacked> Unpack(const uint8_t* data, size_t size) {
     }
 }
 
-std::optional<std::vector<uint8_t>> Pack(const Unpacked& unpacked) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (buffer == nullptr) return std::nullopt;
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    if (archive == nullptr) zip_source_free(buffer);  // the reference the archive did not take
-    bool complete = archive != nullptr;
+// Packs the members again, deflated and without encryption, with the test ZIP writer.
+std::string Pack(const Unpacked& unpacked) {
+    std::vector<qb6::archive::testing::ZipEntry> entries;
     for (const Member& member : unpacked.members) {
-        if (!complete) break;
-        zip_source_t* bytes =
-            zip_source_buffer(archive, member.bytes.data(), member.bytes.size(), 0);
-        complete = bytes != nullptr && zip_file_add(archive, member.name.c_str(), bytes, 0) >= 0;
-        if (!complete && bytes != nullptr) zip_source_free(bytes);
+        entries.push_back({.name = member.name,
+                           .data = std::string(member.bytes.begin(), member.bytes.end()),
+                           .deflate = true});
     }
-    if (complete && !unpacked.comment.empty()) {
-        zip_set_archive_comment(archive, unpacked.comment.data(),
-                                static_cast<zip_uint16_t>(unpacked.comment.size()));
-    }
-    if (archive != nullptr && (!complete || zip_close(archive) != 0)) {
-        zip_discard(archive);
-        complete = false;
-    }
-    std::vector<uint8_t> packed;
-    if (complete && zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        packed.resize(static_cast<size_t>(zip_source_tell(buffer)));
-        zip_source_seek(buffer, 0, SEEK_SET);
-        complete = zip_source_read(buffer, packed.data(), packed.size()) ==
-                   static_cast<zip_int64_t>(packed.size());
-        zip_source_close(buffer);
-    }
-    zip_source_free(buffer);
-    if (!complete || packed.empty()) return std::nullopt;
-    return packed;
+    return qb6::archive::testing::BuildZip(entries, unpacked.comment);
 }
 
 }  // namespace
@@ -123,8 +94,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     const size_t length = member.bytes.size();
     member.bytes.resize(length + length / 4 + 64);
     member.bytes.resize(LLVMFuzzerMutate(member.bytes.data(), length, member.bytes.size()));
-    const std::optional<std::vector<uint8_t>> packed = Pack(*unpacked);
-    if (!packed || packed->size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
-    std::memcpy(data, packed->data(), packed->size());
-    return packed->size();
+    const std::string packed = Pack(*unpacked);
+    if (packed.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
+    std::memcpy(data, packed.data(), packed.size());
+    return packed.size();
 }
