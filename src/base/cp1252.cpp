@@ -73,13 +73,15 @@ int Cp1252ByteOf(char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            AppendUtf8(out, b < 0xA0 ? kHighControls[b - 0x80] : b);
-        }
+    for (size_t pos = 0; pos < text.size();) {
+        // ASCII runs are the same in both: copy them whole.
+        const size_t run = pos;
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        out.append(text, run, pos - run);
+        if (pos == text.size()) break;
+        const auto b = static_cast<unsigned char>(text[pos++]);
+        AppendUtf8(out, b < 0xA0 ? kHighControls[b - 0x80] : b);
     }
     return out;
 }

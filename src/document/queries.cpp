@@ -95,8 +95,14 @@ std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document&
 
 std::string FoldedName(std::string_view name) {
     std::string folded;
-    for (size_t i = 0; i < name.size();)
-        AppendUtf8(folded, FoldCase(DecodeUtf8(name, i)));
+    folded.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        // Field names are mostly ASCII, which folds byte by byte.
+        if (static_cast<unsigned char>(name[i]) < 0x80)
+            folded += AsciiLower(name[i++]);
+        else
+            AppendUtf8(folded, FoldCase(DecodeUtf8(name, i)));
+    }
     return folded;
 }
 

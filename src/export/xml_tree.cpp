@@ -14,10 +14,28 @@ XmlElement& XmlElement::SetAttribute(std::string attribute_name, std::string val
     return *this;
 }
 
+namespace {
+
+// An ASCII byte that stands for itself in XML text and attribute values.
+bool IsPlainAscii(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) return false;
+    if (b < 0x20) return b == '\t' || b == '\n' || b == '\r';
+    return b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+}
+
+}  // namespace
+
 std::string EscapeXmlText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();) {
+        // Grade texts are mostly plain: copy such runs whole.
+        const size_t run = pos;
+        while (pos < utf8.size() && IsPlainAscii(utf8[pos]))
+            ++pos;
+        out.append(utf8, run, pos - run);
+        if (pos == utf8.size()) break;
         const char32_t c = DecodeUtf8(utf8, pos);  // malformed bytes arrive as U+FFFD
         switch (c) {
             case '&':
