@@ -1,5 +1,6 @@
 #include "document/rtf_lexer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "document/document_error.h"
@@ -83,31 +84,32 @@ RtfToken RtfLexer::ReadControl() {
         symbol_ = c == '\r' ? '\n' : c;
         return RtfToken::kControlSymbol;
     }
-    size_t start = pos_;
-    while (pos_ < input_.size() && IsLetter(input_[pos_]))
-        ++pos_;
-    word_ = input_.substr(start, std::min(pos_ - start, kMaxWordLength));
+    // Control words come by the thousand: walk them with a pointer rather than checked indexes.
+    const char* const end = input_.data() + input_.size();
+    const char* at = input_.data() + pos_;
+    const char* const word = at;
+    while (at < end && IsLetter(*at))
+        ++at;
+    word_ = std::string_view(word, std::min(static_cast<size_t>(at - word), kMaxWordLength));
     has_param_ = false;
     param_ = 0;
     bool negative = false;
-    if (pos_ + 1 < input_.size() && input_[pos_] == '-' && IsDigit(input_[pos_ + 1])) {
+    if (end - at > 1 && *at == '-' && IsDigit(at[1])) {
         negative = true;
-        ++pos_;
+        ++at;
     }
-    if (pos_ < input_.size() && IsDigit(input_[pos_])) {
+    if (at < end && IsDigit(*at)) {
         int64_t value = 0;
         int digits = 0;
-        while (pos_ < input_.size() && IsDigit(input_[pos_])) {
-            if (digits++ < kMaxParamDigits) value = value * 10 + (input_[pos_] - '0');
-            ++pos_;
+        for (; at < end && IsDigit(*at); ++at) {
+            if (digits++ < kMaxParamDigits) value = value * 10 + (*at - '0');
         }
         if (negative) value = -value;
-        if (value > INT32_MAX) value = INT32_MAX;
-        if (value < INT32_MIN) value = INT32_MIN;
         has_param_ = true;
-        param_ = static_cast<int32_t>(value);
+        param_ = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     }
-    if (pos_ < input_.size() && input_[pos_] == ' ') ++pos_;
+    if (at < end && *at == ' ') ++at;
+    pos_ = static_cast<size_t>(at - input_.data());
     return RtfToken::kControlWord;
 }
 
