@@ -1,15 +1,28 @@
 #include "report/document_read_ahead.h"
 
+#include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "document/load.h"
 
 namespace qb6 {
+namespace {
 
-ReadDocument ReadStoredDocument(const tables::Table& reports) {
+// The stored text of the report table's current row, or why it cannot be read.
+std::optional<std::string> ReadStoredText(const tables::Table& reports, std::string& stored) {
+    try {
+        stored = reports.FieldByName("Zeugnisdaten").AsString();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+ReadDocument LoadStoredDocument(std::string_view stored) {
     ReadDocument read;
     try {
-        read.document = doc::LoadDocument(reports.FieldByName("Zeugnisdaten").AsString());
+        read.document = doc::LoadDocument(stored);
     } catch (const std::exception& error) {
         read.document = doc::Document{};
         read.error = error.what();
@@ -17,18 +30,36 @@ ReadDocument ReadStoredDocument(const tables::Table& reports) {
     return read;
 }
 
+}  // namespace
+
+ReadDocument ReadStoredDocument(const tables::Table& reports) {
+    std::string stored;
+    if (auto error = ReadStoredText(reports, stored)) return {doc::Document{}, std::move(error)};
+    return LoadStoredDocument(stored);
+}
+
 DocumentReadAhead::DocumentReadAhead(const std::string& folder, const std::string& table_name,
                                      const tables::Session& passwords,
-                                     const tables::OpenOptions& options, unsigned workers)
+                                     const tables::OpenOptions& options, unsigned workers,
+                                     size_t stored_budget)
     : folder_(folder),
       table_name_(table_name),
       options_(options),
-      workers_(workers),
-      worker_done_(workers, false) {
+      workers_(std::clamp(workers, 1u, kMostWorkers)),
+      stored_budget_(stored_budget),
+      worker_done_(workers_, false) {
     passwords_.AddPasswordsOf(passwords);
-    threads_.reserve(workers);
-    for (unsigned worker = 0; worker < workers; ++worker)
-        threads_.emplace_back([this, worker] { Work(worker); });
+    threads_.reserve(workers_);
+    for (unsigned worker = 0; worker < workers_; ++worker) {
+        try {
+            threads_.emplace_back([this, worker] { Work(worker); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the caller reads the missing workers' reports itself.
+            std::lock_guard lock(mutex_);
+            std::fill(worker_done_.begin() + worker, worker_done_.end(), true);
+            break;
+        }
+    }
 }
 
 DocumentReadAhead::~DocumentReadAhead() {
@@ -46,6 +77,19 @@ bool DocumentReadAhead::MayRead(int position) const {
     return stopping_ || position <= taken_ + 2 * static_cast<int>(workers_);
 }
 
+bool DocumentReadAhead::MayLoad(int position, size_t stored_size) const {
+    // The report the caller waits for is always read, whatever else is held.
+    return stopping_ || position <= taken_ || stored_in_flight_ == 0 ||
+           stored_size <= stored_budget_ - std::min(stored_in_flight_, stored_budget_);
+}
+
+void DocumentReadAhead::DropBefore(int position) {
+    const auto passed = ready_.lower_bound(position);
+    for (auto it = ready_.begin(); it != passed; ++it)
+        stored_in_flight_ -= it->second.stored_size;
+    ready_.erase(ready_.begin(), passed);
+}
+
 void DocumentReadAhead::Work(unsigned worker) {
     try {
         tables::Session session;
@@ -60,12 +104,26 @@ void DocumentReadAhead::Work(unsigned worker) {
                 if (stopping_) break;
                 if (position < taken_) continue;
             }
-            ReadDocument read;
-            if (reports.FieldByName("Formulartyp").AsString() == "QBZ")
-                read = ReadStoredDocument(reports);
+            Ready ready;
+            std::string stored;
+            if (reports.FieldByName("Formulartyp").AsString() != "QBZ") {
+                // No document: the caller shows an empty one.
+            } else if (auto error = ReadStoredText(reports, stored)) {
+                ready.read.error = std::move(error);
+            } else {
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return MayLoad(position, stored.size()); });
+                    if (stopping_) break;
+                    if (position < taken_) continue;
+                    ready.stored_size = stored.size();
+                    stored_in_flight_ += ready.stored_size;
+                }
+                ready.read = LoadStoredDocument(stored);
+            }
             {
                 std::lock_guard lock(mutex_);
-                ready_.emplace(position, std::move(read));
+                ready_.emplace(position, std::move(ready));
             }
             changed_.notify_all();
         }
@@ -83,14 +141,17 @@ std::optional<ReadDocument> DocumentReadAhead::Take(int position) {
     std::unique_lock lock(mutex_);
     if (position < 1 || position <= taken_) return std::nullopt;
     taken_ = position;
-    ready_.erase(ready_.begin(), ready_.lower_bound(position));
+    DropBefore(position);
     changed_.notify_all();
     const unsigned owner = static_cast<unsigned>(position - 1) % workers_;
     changed_.wait(lock, [&] { return ready_.count(position) != 0 || worker_done_[owner]; });
     auto found = ready_.find(position);
     if (found == ready_.end()) return std::nullopt;
-    ReadDocument read = std::move(found->second);
+    ReadDocument read = std::move(found->second.read);
+    stored_in_flight_ -= found->second.stored_size;
     ready_.erase(found);
+    lock.unlock();
+    changed_.notify_all();
     return read;
 }
 

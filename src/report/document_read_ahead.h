@@ -3,9 +3,11 @@
 // table in order, as the grade-file export does: reading a document takes most of the time of
 // a report, and each can be read without the others. Every worker opens the table files again
 // with a cursor of its own and reads the documents of every n-th report, never more than a few
-// reports ahead of the caller, so memory stays bounded however large the class is.
+// reports ahead of the caller and never more stored text at once than a fixed budget, so memory
+// stays bounded however large the class and its documents are.
 
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,12 +32,18 @@ ReadDocument ReadStoredDocument(const tables::Table& reports);
 
 class DocumentReadAhead {
   public:
-    // Starts `workers` threads on the table `table_name` of `folder`, opened with `options` and
-    // the passwords `passwords` holds (no prompt: a table they do not open reads nothing ahead).
-    // Only reports of the form type "QBZ" carry a document.
+    // More workers hardly shorten a class's walk but multiply what is held at once.
+    static constexpr unsigned kMostWorkers = 4;
+    // Stored text of the documents read ahead and not yet taken. Real documents take about
+    // 100 KB, so this never holds back a real class; one larger document is still read, alone.
+    static constexpr size_t kStoredBudget = size_t{16} << 20;
+
+    // Starts `workers` threads (1 … kMostWorkers) on the table `table_name` of `folder`, opened
+    // with `options` and the passwords `passwords` holds (no prompt: a table they do not open
+    // reads nothing ahead). Only reports of the form type "QBZ" carry a document.
     DocumentReadAhead(const std::string& folder, const std::string& table_name,
                       const tables::Session& passwords, const tables::OpenOptions& options,
-                      unsigned workers);
+                      unsigned workers, size_t stored_budget = kStoredBudget);
     ~DocumentReadAhead();
     DocumentReadAhead(const DocumentReadAhead&) = delete;
     DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
@@ -46,21 +54,32 @@ class DocumentReadAhead {
     std::optional<ReadDocument> Take(int position);
 
   private:
+    struct Ready {
+        ReadDocument read;
+        size_t stored_size = 0;
+    };
+
     void Work(unsigned worker);
-    // Whether the worker may read the report at `position` now (called with mutex_ held).
+    // Whether the worker may read the report at `position` now, and then its stored text of
+    // `stored_size` bytes (both called with mutex_ held).
     bool MayRead(int position) const;
+    bool MayLoad(int position, size_t stored_size) const;
+    // Drops what the caller passed without taking it (called with mutex_ held).
+    void DropBefore(int position);
 
     const std::string folder_;
     const std::string table_name_;
     tables::Session passwords_;
     const tables::OpenOptions options_;
     const unsigned workers_;
+    const size_t stored_budget_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<int, ReadDocument> ready_;
+    std::map<int, Ready> ready_;
     std::vector<bool> worker_done_;  // ended: at the table's end, stopped or failed
     int taken_ = 0;                  // the last position taken
+    size_t stored_in_flight_ = 0;    // stored text of the documents being read or in ready_
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
