@@ -82,10 +82,10 @@ class Exporter {
 
   private:
     // A batch keeps the cores busy with its files; a single file reads its reports' documents
-    // on all of them.
+    // on all of them, the walking thread included.
     static unsigned ReadAheadWorkers(bool batch) {
         const unsigned cores = std::thread::hardware_concurrency();
-        return batch || cores < 2 ? 0 : cores;
+        return batch || cores < 2 ? 0 : cores - 1;
     }
 
     int ExportNamed(const fs::path& input, size_t index, const std::string& work_folder,

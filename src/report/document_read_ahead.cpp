@@ -72,9 +72,18 @@ DocumentReadAhead::~DocumentReadAhead() {
         thread.join();
 }
 
+std::optional<unsigned> DocumentReadAhead::WorkerOf(int position) const {
+    // In each run of 2n + 1 reports the caller reads the first itself, between the reports it
+    // walks, and the n workers two each: so all cores stay busy without one more thread.
+    const unsigned run = 2 * workers_ + 1;
+    const unsigned slot = static_cast<unsigned>(position - 1) % run;
+    if (slot == 0) return std::nullopt;
+    return (slot - 1) % workers_;
+}
+
 bool DocumentReadAhead::MayRead(int position) const {
-    // Two reports per worker ahead of the caller keep every worker busy.
-    return stopping_ || position <= taken_ + 2 * static_cast<int>(workers_);
+    // One run of reports ahead of the caller keeps every worker busy.
+    return stopping_ || position <= taken_ + 2 * static_cast<int>(workers_) + 1;
 }
 
 bool DocumentReadAhead::MayLoad(int position, size_t stored_size) const {
@@ -97,7 +106,7 @@ void DocumentReadAhead::Work(unsigned worker) {
         tables::Table reports = tables::Table::Open(folder_, table_name_, session, options_);
         for (reports.First(); !reports.Eof(); reports.Next()) {
             const int position = reports.RecNo();
-            if (static_cast<unsigned>(position - 1) % workers_ != worker) continue;
+            if (WorkerOf(position) != worker) continue;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return MayRead(position); });
@@ -143,8 +152,9 @@ std::optional<ReadDocument> DocumentReadAhead::Take(int position) {
     taken_ = position;
     DropBefore(position);
     changed_.notify_all();
-    const unsigned owner = static_cast<unsigned>(position - 1) % workers_;
-    changed_.wait(lock, [&] { return ready_.count(position) != 0 || worker_done_[owner]; });
+    const std::optional<unsigned> owner = WorkerOf(position);
+    if (!owner) return std::nullopt;
+    changed_.wait(lock, [&] { return ready_.count(position) != 0 || worker_done_[*owner]; });
     auto found = ready_.find(position);
     if (found == ready_.end()) return std::nullopt;
     ReadDocument read = std::move(found->second.read);

@@ -2,7 +2,7 @@
 // Reading the stored documents of a report table on other threads while the caller walks the
 // table in order, as the grade-file export does: reading a document takes most of the time of
 // a report, and each can be read without the others. Every worker opens the table files again
-// with a cursor of its own and reads the documents of every n-th report, never more than a few
+// with a cursor of its own and reads its share of the documents, never more than a few
 // reports ahead of the caller and never more stored text at once than a fixed budget, so memory
 // stays bounded however large the class and its documents are.
 
@@ -49,8 +49,9 @@ class DocumentReadAhead {
     DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
 
     // The document of the report at `position` (1-based, in table order), waiting for it.
-    // Positions are taken in increasing order; nothing when this position was passed already
-    // or its worker could not read the table, and the caller reads it itself.
+    // Positions are taken in increasing order. Nothing for the caller's own share of the
+    // reports, for a position passed already or whose worker could not read the table: the
+    // caller then reads that document itself.
     std::optional<ReadDocument> Take(int position);
 
   private:
@@ -59,6 +60,8 @@ class DocumentReadAhead {
         size_t stored_size = 0;
     };
 
+    // The worker that reads the report at `position`; none for the caller's share.
+    std::optional<unsigned> WorkerOf(int position) const;
     void Work(unsigned worker);
     // Whether the worker may read the report at `position` now, and then its stored text of
     // `stored_size` bytes (both called with mutex_ held).
