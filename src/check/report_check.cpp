@@ -9,6 +9,7 @@
 #include "base/text_token.h"
 #include "check/field_check.h"
 #include "document/queries.h"
+#include "report/document_read_ahead.h"
 
 namespace qb6::check {
 namespace {
@@ -114,7 +115,7 @@ std::vector<Finding> CheckShownReport(const ReportSession& session, const std::s
         add(Severity::kError, FindingKind::kMissingHalfYear, "Halbjahr",
             "Das Halbjahr " + Quoted(std::to_string(zeugnis.Halbjahr)) + " ist weder 1 noch 2.");
 
-    if (session.FormType() != "QBZ") {
+    if (!CarriesDocument(session.FormType())) {
         add(Severity::kError, FindingKind::kNotAReportForm, "Formulartyp",
             "Der Formulartyp " + Quoted(Cp1252ToUtf8(session.FormType())) +
                 " ist kein Zeugnisformular; gezeigt und gedruckt wird eine leere Seite.");

@@ -115,7 +115,7 @@ void DocumentReadAhead::Work(unsigned worker) {
             }
             Ready ready;
             std::string stored;
-            if (reports.FieldByName("Formulartyp").AsString() != "QBZ") {
+            if (!CarriesDocument(reports.FieldByName("Formulartyp").AsString())) {
                 // No document: the caller shows an empty one.
             } else if (auto error = ReadStoredText(reports, stored)) {
                 ready.read.error = std::move(error);

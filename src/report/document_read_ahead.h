@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct ReadDocument {
     std::optional<std::string> error;
 };
 
+// Whether a report of `form_type` carries a stored document: only "QBZ" does; every other form
+// type, "TIF" included, shows an empty page.
+inline bool CarriesDocument(std::string_view form_type) {
+    return form_type == "QBZ";
+}
+
 // Reads the document stored in the report table's current row.
 ReadDocument ReadStoredDocument(const tables::Table& reports);
 
@@ -40,7 +47,7 @@ class DocumentReadAhead {
 
     // Starts `workers` threads (1 … kMostWorkers) on the table `table_name` of `folder`, opened
     // with `options` and the passwords `passwords` holds (no prompt: a table they do not open
-    // reads nothing ahead). Only reports of the form type "QBZ" carry a document.
+    // reads nothing ahead). Only reports that carry a document (CarriesDocument) are read.
     DocumentReadAhead(const std::string& folder, const std::string& table_name,
                       const tables::Session& passwords, const tables::OpenOptions& options,
                       unsigned workers, size_t stored_budget = kStoredBudget);

@@ -122,12 +122,12 @@ void ReportSession::ShowCurrentReport() {
         observer->ReportShown(*this);
 }
 
-// Only "QBZ" reports carry a stored document; every other form type, "TIF" included, shows an
-// empty one, so no report is ever shown with the previous report's document.
+// A report that carries no stored document shows an empty one, so no report is ever shown with
+// the previous report's document.
 void ReportSession::ShowDocument(const std::string& form_type) {
     document_ = doc::Document{};
     has_document_ = false;
-    if (form_type != "QBZ") return;
+    if (!CarriesDocument(form_type)) return;
     std::optional<ReadDocument> ahead;
     if (read_ahead_) ahead = read_ahead_->Take(reports_->RecNo());
     ReadDocument read = ahead ? std::move(*ahead) : ReadStoredDocument(*reports_);

@@ -148,50 +148,29 @@ std::string BlobFile::ReadValue(BlobReference reference, uint8_t compression, si
     return InflateValue(stored, max_size);
 }
 
-namespace {
-
-// Inflates the zlib stream through one fixed chunk, handing each piece to `take`, and stops as
-// soon as more than `max_size` bytes came out. Returns whether the stream ended properly;
-// `produced` counts the bytes handed over.
-template <class Take>
-bool InflateChunked(const std::string& stored, size_t max_size, size_t& produced, Take take) {
+std::string InflateValue(const std::string& stored, size_t max_size) {
+    // One pass through a fixed chunk; the pieces are kept until the stream ends, so that a
+    // stream inflating past the limit is refused holding no more than the limit, and the value
+    // is then allocated once at its exact size.
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) throw MakeEngineError(kUncompressError, {});
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
     stream.avail_in = static_cast<uInt>(stored.size());
-    // Left uninitialised: inflate writes what is read back.
-    const std::unique_ptr<char[]> chunk(new char[kInflateChunk]);
-    produced = 0;
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kInflateChunk);
+    std::vector<std::string> pieces;
+    size_t size = 0;
     int status = Z_OK;
-    while (status == Z_OK && produced <= max_size) {
+    while (status == Z_OK) {
         stream.next_out = reinterpret_cast<Bytef*>(chunk.get());
         stream.avail_out = static_cast<uInt>(kInflateChunk);
         status = inflate(&stream, Z_NO_FLUSH);
         const size_t piece = kInflateChunk - stream.avail_out;
-        if (piece > max_size - std::min(produced, max_size)) {
-            produced = max_size + 1;
-            break;
-        }
-        take(chunk.get(), piece);
-        produced += piece;
+        if (piece > max_size - size) throw MakeEngineError(kOutOfMemory, {});
+        pieces.emplace_back(chunk.get(), piece);
+        size += piece;
     }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END;
-}
-
-}  // namespace
-
-std::string InflateValue(const std::string& stored, size_t max_size) {
-    // One pass; the pieces are kept until the stream ends, so that a stream inflating past the
-    // limit is refused holding no more than the limit, and the value is then allocated once at
-    // its exact size.
-    std::vector<std::string> pieces;
-    size_t size = 0;
-    const bool ended = InflateChunked(stored, max_size, size, [&](const char* piece, size_t n) {
-        pieces.emplace_back(piece, n);
-    });
-    if (size > max_size) throw MakeEngineError(kOutOfMemory, {});
-    if (!ended) throw MakeEngineError(kUncompressError, {});
+    if (status != Z_STREAM_END) throw MakeEngineError(kUncompressError, {});
     if (pieces.size() == 1) return std::move(pieces.front());
     std::string value;
     value.reserve(size);
