@@ -1,6 +1,7 @@
-// The grade-file export of a class of 30 reports and of a batch of 50 such report files, against
-// a floor measured in the same run: unpacking the same report file and reading every row of the
-// report table with its stored document and locating its pupil, without building anything.
+// The grade-file export of a class of 30 reports (also reading the documents ahead) and of a
+// batch of 50 such report files, against a floor measured in the same run: unpacking the same
+// report file and reading every row of the report table with its stored document and locating
+// its pupil, without building anything.
 // Reports per second are the items per second; "peak_MB" is the process's peak resident size.
 
 #include <benchmark/benchmark.h>
@@ -99,10 +100,10 @@ void BM_FloorUnpackAndReadTables(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorUnpackAndReadTables)->Unit(benchmark::kMillisecond);
 
-void ExportOne(const fs::path& file, const fs::path& target) {
+void ExportOne(const fs::path& file, const fs::path& target, unsigned read_ahead = 0) {
     qb6::ReportSession session(Options());
     if (!session.Open(file.string()).Opened()) throw std::runtime_error("not opened");
-    qb6::SaveFileReplacing(target.string(), qb6::BuildGradeFile(session, "1.4"));
+    qb6::SaveFileReplacing(target.string(), qb6::BuildGradeFile(session, "1.4", {}, read_ahead));
 }
 
 void BM_ExportClassOf30(benchmark::State& state) {
@@ -113,6 +114,17 @@ void BM_ExportClassOf30(benchmark::State& state) {
     CountPeakMemory(state);
 }
 BENCHMARK(BM_ExportClassOf30)->Unit(benchmark::kMillisecond);
+
+// The same with the documents read ahead on one worker beside the walking thread, as
+// `qb6 export` of one file does on two cores.
+void BM_ExportClassOf30ReadingAhead(benchmark::State& state) {
+    const Files& files = TheFiles();
+    for (auto _ : state)
+        ExportOne(files.single, files.folder / "Notendatei.xml", 1);
+    state.SetItemsProcessed(state.iterations() * kReports);
+    CountPeakMemory(state);
+}
+BENCHMARK(BM_ExportClassOf30ReadingAhead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExportBatchOf50(benchmark::State& state) {
     const Files& files = TheFiles();
