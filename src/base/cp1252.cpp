@@ -62,6 +62,10 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
     return cp;
 }
 
+char32_t Cp1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+}
+
 int Cp1252ByteOf(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
     for (size_t i = 0; i < kHighControls.size(); ++i) {
@@ -81,7 +85,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
         out.append(text, run, pos - run);
         if (pos == text.size()) break;
         const auto b = static_cast<unsigned char>(text[pos++]);
-        AppendUtf8(out, b < 0xA0 ? kHighControls[b - 0x80] : b);
+        AppendUtf8(out, Cp1252CodePoint(b));
     }
     return out;
 }

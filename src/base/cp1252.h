@@ -10,6 +10,9 @@ namespace qb6 {
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as Windows does.
 std::string Cp1252ToUtf8(std::string_view text);
 
+// The code point of one Windows-1252 byte, the five undefined ones read as above.
+char32_t Cp1252CodePoint(unsigned char byte);
+
 // Code points without a Windows-1252 byte become '?'; malformed UTF-8 bytes become '?' each.
 std::string Utf8ToCp1252(std::string_view text);
 

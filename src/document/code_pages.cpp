@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/cp1252.h"
+
 namespace qb6::doc {
 namespace {
 
@@ -41,6 +43,14 @@ struct IconvCloser {
 class Converter {
   public:
     explicit Converter(int code_page) {
+        // Nearly every document is Windows-1252, which needs no converter from the C library:
+        // opening one loads its modules, which costs more than reading a whole report card.
+        if (code_page == kWindowsLatin1) {
+            for (int byte = 0; byte < 256; ++byte)
+                single_[static_cast<size_t>(byte)] = Cp1252CodePoint(static_cast<uint8_t>(byte));
+            usable_ = true;
+            return;
+        }
         const std::string name = ConverterName(code_page);
         if (name.empty()) return;
         iconv_t cd = iconv_open("UTF-32LE", name.c_str());
@@ -58,28 +68,25 @@ class Converter {
                     single_[static_cast<size_t>(byte)] = kReplacement;
                     break;
                 case Outcome::kInvalid:
-                    single_[static_cast<size_t>(byte)] =
-                        code_page == kWindowsLatin1 ? static_cast<char32_t>(byte) : kReplacement;
+                    single_[static_cast<size_t>(byte)] = kReplacement;
                     break;
             }
         }
         // Pages whose printable ASCII is something else (EBCDIC) are not RTF text pages.
         for (int byte = 0x20; byte < 0x7F; ++byte) {
-            if (single_[static_cast<size_t>(byte)] != static_cast<char32_t>(byte)) {
-                cd_.reset();
-                return;
-            }
+            if (single_[static_cast<size_t>(byte)] != static_cast<char32_t>(byte)) return;
         }
+        usable_ = true;
     }
 
-    bool Usable() const { return cd_ != nullptr; }
+    bool Usable() const { return usable_; }
     char32_t Single(uint8_t byte) const { return single_[byte]; }
     bool IsLead(uint8_t byte) const { return lead_[byte]; }
 
     char32_t Pair(uint8_t lead, uint8_t trail) {
         const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         char32_t code = 0;
-        return Convert(in, 2, code) == Outcome::kCharacter ? code : kReplacement;
+        return cd_ && Convert(in, 2, code) == Outcome::kCharacter ? code : kReplacement;
     }
 
   private:
@@ -104,6 +111,7 @@ class Converter {
     }
 
     std::unique_ptr<void, IconvCloser> cd_;
+    bool usable_ = false;
     std::array<char32_t, 256> single_{};
     std::array<bool, 256> lead_{};
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Code pages of RTF text: \ansicpg, font character sets and \'hh escapes. Single-byte pages
 // (Windows, DOS, Mac) and the double-byte pages of East Asia (932, 936, 949, 950, 1361), whose
-// characters are a lead byte and a trail byte. Decoding goes through the C library's iconv.
+// characters are a lead byte and a trail byte. Windows-1252 is built in; the other pages are
+// decoded through the C library's iconv.
 
 #include <cstdint>
 #include <optional>
