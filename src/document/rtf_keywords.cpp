@@ -1,6 +1,7 @@
 #include "document/rtf_keywords.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -468,15 +469,18 @@ constexpr Entry kWords[] = {
     {"piccropb", W(Kw::kCropBottom)},
 };
 
-// Open addressing over the words, at most half full: a lookup costs one short hash and nearly
-// always a single compare. Control words come by the thousand in every document.
+// Open addressing over the words, at most half full. A word is packed into three 64-bit
+// numbers, so a lookup costs one multiply-shift hash and nearly always a single compare of
+// three numbers: control words come by the thousand in every document.
 class KeywordIndex {
   public:
     KeywordIndex() {
         size_t slots = 16;
         while (slots < 2 * (std::size(kWords) + std::size(kSkipped)))
             slots *= 2;
-        slots_.resize(slots);
+        mask_ = slots - 1;
+        keys_.resize(slots);
+        infos_.resize(slots);
         // A word listed twice keeps its first meaning.
         for (const Entry& entry : kWords)
             Add(entry.word, entry.info);
@@ -485,34 +489,64 @@ class KeywordIndex {
     }
 
     KeywordInfo Find(std::string_view word) const {
-        for (size_t at = Hash(word);; ++at) {
-            const Entry& slot = slots_[at & (slots_.size() - 1)];
-            if (slot.word == word) return slot.info;
-            if (slot.word.empty()) return KeywordInfo{};
+        if (word.empty() || word.size() > kLongestWord) return KeywordInfo{};
+        const Key key = Pack(word);
+        for (size_t at = Hash(key);; ++at) {
+            const Key& slot = keys_[at & mask_];
+            if (slot == key) return infos_[at & mask_];
+            if (slot.empty()) return KeywordInfo{};
         }
     }
 
   private:
-    // FNV-1a: control words are short, so a byte-wise hash is cheaper than a general one.
-    static size_t Hash(std::string_view word) {
-        uint32_t hash = 2166136261u;
-        for (char c : word)
-            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-        return hash;
+    static constexpr size_t kLongestWord = 24;
+    static_assert(
+        [] {
+            for (const Entry& entry : kWords)
+                if (entry.word.empty() || entry.word.size() > kLongestWord) return false;
+            for (std::string_view word : kSkipped)
+                if (word.empty() || word.size() > kLongestWord) return false;
+            return true;
+        }(),
+        "every listed control word fits a key");
+
+    struct Key {
+        uint64_t part[3] = {};
+        bool operator==(const Key& other) const {
+            return part[0] == other.part[0] && part[1] == other.part[1] && part[2] == other.part[2];
+        }
+        bool empty() const { return part[0] == 0; }  // every word has a first letter
+    };
+
+    // The bytes in memory order: the same word always gives the same key.
+    static Key Pack(std::string_view word) {
+        Key key;
+        std::memcpy(key.part, word.data(), word.size());
+        return key;
+    }
+
+    static size_t Hash(const Key& key) {
+        const uint64_t mixed =
+            key.part[0] * 0x9E3779B97F4A7C15u ^ key.part[1] * 0xC2B2AE3D27D4EB4Fu ^ key.part[2];
+        return static_cast<size_t>(mixed >> 32);
     }
 
     void Add(std::string_view word, KeywordInfo info) {
-        for (size_t at = Hash(word);; ++at) {
-            Entry& slot = slots_[at & (slots_.size() - 1)];
-            if (slot.word == word) return;
-            if (slot.word.empty()) {
-                slot = {word, info};
+        const Key key = Pack(word);
+        for (size_t at = Hash(key);; ++at) {
+            Key& slot = keys_[at & mask_];
+            if (slot == key) return;
+            if (slot.empty()) {
+                slot = key;
+                infos_[at & mask_] = info;
                 return;
             }
         }
     }
 
-    std::vector<Entry> slots_;  // an empty word marks a free slot
+    size_t mask_ = 0;
+    std::vector<Key> keys_;  // an empty key marks a free slot
+    std::vector<KeywordInfo> infos_;
 };
 
 }  // namespace
