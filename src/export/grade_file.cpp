@@ -58,65 +58,68 @@ std::string PresetGradeFileName(const TKVZeugnis& report) {
 }
 
 GradeFileBuilder::GradeFileBuilder(const TKVZeugnis& shown, std::string_view program_version,
-                                   double today)
-    : root_{"Zeugnisdaten", {}, {}, {}} {
-    root_.Add("Programm", "KVS Notenwerk 6");
-    root_.Add("Programmversion", std::string(program_version));
-    root_.Add("PGC", "KVQBGD");
-    root_.Add("Datum", DateText(std::trunc(today)));
-    root_.Add("Schuljahr", Text(shown.Schuljahr));
-    root_.Add("Halbjahr", std::to_string(shown.Halbjahr));
-    root_.Add("Klasse", Text(shown.Klasse));
-    root_.Add("Zeugnisse");
+                                   double today) {
+    xml_.Open("Zeugnisdaten");
+    xml_.TextElement("Programm", "KVS Notenwerk 6");
+    xml_.TextElement("Programmversion", program_version);
+    xml_.TextElement("PGC", "KVQBGD");
+    xml_.TextElement("Datum", DateText(std::trunc(today)));
+    xml_.TextElement("Schuljahr", Text(shown.Schuljahr));
+    xml_.TextElement("Halbjahr", std::to_string(shown.Halbjahr));
+    xml_.TextElement("Klasse", Text(shown.Klasse));
+    xml_.Open("Zeugnisse");
 }
 
 void GradeFileBuilder::AddReport(const TKVZeugnis& report, const TKVSchueler& pupil,
                                  const ReportFieldTexts& fields) {
-    XmlElement& z = root_.children.back().Add("Zeugnis");
-    z.SetAttribute("ID", std::to_string(report.ID))
-        .SetAttribute("SJ", Text(report.Schuljahr))
-        .SetAttribute("HJ", std::to_string(report.Halbjahr));
-    z.Add("SNR", Text(pupil.SNR));
-    z.Add("Name", Text(pupil.Name));
-    z.Add("Vorname", Text(pupil.Vorname));
-    z.Add("Geschlecht", Text(pupil.Geschlecht));
-    z.Add("Geburtsdatum", DateText(pupil.Geburtsdatum));
-    z.Add("Geburtsort", Text(pupil.Geburtsort));
-    z.Add("Religion", Text(pupil.Religion));
-    z.Add("Staat", Text(pupil.Staat));
-    z.Add("Strasse", Text(pupil.Strasse));
-    z.Add("PLZ", Text(pupil.PLZ));
-    z.Add("Ort", Text(pupil.Ort));
-    z.Add("Telefon", Text(pupil.Telefon));
-    z.Add("Fax", Text(pupil.Fax));
-    z.Add("EMail", Text(pupil.EMail));
-    z.Add("EB1", Text(pupil.EB1Vorname + " " + pupil.EB1Name));
-    z.Add("EB2", Text(pupil.EB2Vorname + " " + pupil.EB2Name));
-    z.Add("Einschuldatum", DateText(pupil.Einschuldatum));
-    z.Add("Zugangdatum", DateText(pupil.Zugangdatum));
-    z.Add("Schulform", Text(report.Schulform));
-    z.Add("Stufe", std::to_string(report.Stufe));
-    z.Add("Klasse", Text(report.Klasse));
-    z.Add("Ausstellungsdatum", DateText(report.Ausstellungsdatum));
-    XmlElement& faecher = z.Add("Faecher");
+    xml_.Open("Zeugnis")
+        .Attribute("ID", std::to_string(report.ID))
+        .Attribute("SJ", Text(report.Schuljahr))
+        .Attribute("HJ", std::to_string(report.Halbjahr));
+    xml_.TextElement("SNR", Text(pupil.SNR));
+    xml_.TextElement("Name", Text(pupil.Name));
+    xml_.TextElement("Vorname", Text(pupil.Vorname));
+    xml_.TextElement("Geschlecht", Text(pupil.Geschlecht));
+    xml_.TextElement("Geburtsdatum", DateText(pupil.Geburtsdatum));
+    xml_.TextElement("Geburtsort", Text(pupil.Geburtsort));
+    xml_.TextElement("Religion", Text(pupil.Religion));
+    xml_.TextElement("Staat", Text(pupil.Staat));
+    xml_.TextElement("Strasse", Text(pupil.Strasse));
+    xml_.TextElement("PLZ", Text(pupil.PLZ));
+    xml_.TextElement("Ort", Text(pupil.Ort));
+    xml_.TextElement("Telefon", Text(pupil.Telefon));
+    xml_.TextElement("Fax", Text(pupil.Fax));
+    xml_.TextElement("EMail", Text(pupil.EMail));
+    xml_.TextElement("EB1", Text(pupil.EB1Vorname + " " + pupil.EB1Name));
+    xml_.TextElement("EB2", Text(pupil.EB2Vorname + " " + pupil.EB2Name));
+    xml_.TextElement("Einschuldatum", DateText(pupil.Einschuldatum));
+    xml_.TextElement("Zugangdatum", DateText(pupil.Zugangdatum));
+    xml_.TextElement("Schulform", Text(report.Schulform));
+    xml_.TextElement("Stufe", std::to_string(report.Stufe));
+    xml_.TextElement("Klasse", Text(report.Klasse));
+    xml_.TextElement("Ausstellungsdatum", DateText(report.Ausstellungsdatum));
+    xml_.Open("Faecher");
     for (const auto& [part, text] : fields.subjects) {
-        faecher.Add("Fach", text).SetAttribute("F", part);
+        xml_.Open("Fach").Attribute("F", part).Text(text).Close();
         subjects_.Add(part);
     }
-    z.Add("Versetzungsvermerk", fields.versetzungsvermerk);
-    z.Add("FTG", fields.ftg);
-    z.Add("FTGUE", fields.ftgue);
-    z.Add("FST", fields.fst);
-    z.Add("FSTUE", fields.fstue);
-    z.Add("VSP", fields.vsp);
-    z.Add("VSPUE", fields.vspue);
+    xml_.Close();
+    xml_.TextElement("Versetzungsvermerk", fields.versetzungsvermerk);
+    xml_.TextElement("FTG", fields.ftg);
+    xml_.TextElement("FTGUE", fields.ftgue);
+    xml_.TextElement("FST", fields.fst);
+    xml_.TextElement("FSTUE", fields.fstue);
+    xml_.TextElement("VSP", fields.vsp);
+    xml_.TextElement("VSPUE", fields.vspue);
+    xml_.Close();
 }
 
-std::string GradeFileBuilder::Finish() {
-    root_.children.push_back(subjects_.ToXml());
-    std::string out = SerializeXmlDocument(root_);
-    root_.children.pop_back();
-    return out;
+std::string GradeFileBuilder::Finish() const {
+    XmlWriter end = xml_;
+    end.Close();  // Zeugnisse
+    subjects_.WriteXml(end);
+    end.Close();  // Zeugnisdaten
+    return end.Output();
 }
 
 }  // namespace qb6

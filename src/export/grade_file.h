@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/subject_table.h"
-#include "export/xml_tree.h"
+#include "export/xml_writer.h"
 #include "report/kv_schule.h"
 
 namespace qb6 {
@@ -40,11 +40,11 @@ class GradeFileBuilder {
     void AddReport(const TKVZeugnis& report, const TKVSchueler& pupil,
                    const ReportFieldTexts& fields);
 
-    // Appends the subject table and returns the complete file.
-    std::string Finish();
+    // The complete file: the reports added so far, then the subject table.
+    std::string Finish() const;
 
   private:
-    XmlElement root_;
+    XmlWriter xml_;  // open: "Zeugnisdaten" and "Zeugnisse"
     SubjectTable subjects_;
 };
 

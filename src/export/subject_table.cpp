@@ -69,8 +69,17 @@ char32_t FoldLetter(char32_t c) {
 
 std::string Fold(std::string_view text) {
     std::string out;
-    for (size_t pos = 0; pos < text.size();)
-        AppendUtf8(out, FoldLetter(DecodeUtf8(text, pos)));
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        // Field parts are mostly ASCII, which folds byte by byte.
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+            ++pos;
+        } else {
+            AppendUtf8(out, FoldLetter(DecodeUtf8(text, pos)));
+        }
+    }
     return out;
 }
 
@@ -98,17 +107,18 @@ void SubjectTable::Add(std::string_view field_part) {
     folded_.push_back(std::move(folded));
 }
 
-XmlElement SubjectTable::ToXml() const {
-    XmlElement table{"Z-Tabelle", {}, {}, {}};
+void SubjectTable::WriteXml(XmlWriter& xml) const {
+    xml.Open("Z-Tabelle");
     for (const auto& part : parts_) {
         SubjectKind kind = SubjectKindOf(part);
-        table.Add("S")
-            .SetAttribute("F", part)
-            .SetAttribute("KZ", SubjectCode(part))
-            .SetAttribute("A", std::to_string(kind.kind))
-            .SetAttribute("PX", std::to_string(kind.width));
+        xml.Open("S")
+            .Attribute("F", part)
+            .Attribute("KZ", SubjectCode(part))
+            .Attribute("A", std::to_string(kind.kind))
+            .Attribute("PX", std::to_string(kind.width))
+            .Close();
     }
-    return table;
+    xml.Close();
 }
 
 }  // namespace qb6

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/xml_tree.h"
+#include "export/xml_writer.h"
 
 namespace qb6 {
 
@@ -27,7 +27,8 @@ std::string SubjectCode(std::string_view field_part);
 class SubjectTable {
   public:
     void Add(std::string_view field_part);
-    XmlElement ToXml() const;
+    // The "Z-Tabelle" element, one level below the writer's open element.
+    void WriteXml(XmlWriter& xml) const;
 
   private:
     std::vector<std::string> parts_;

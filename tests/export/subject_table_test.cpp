@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/xml_tree.h"
+#include "export/xml_writer.h"
 
 namespace qb6 {
 namespace {
@@ -44,9 +44,9 @@ TEST(SubjectTable, KeepsTheFirstSpellingOfEachFieldPartInOrder) {
     for (const char* part : {"Note_Deutsch", "Text_Deutsch", "note_deutsch", "NOTE_DEUTSCH",
                              "Note_Übung", "Note_übung", "Kurs_Lesen"})
         table.Add(part);
-    XmlElement xml = table.ToXml();
-    std::string written = SerializeXmlDocument(xml);
-    EXPECT_EQ(written,
+    XmlWriter xml;
+    table.WriteXml(xml);
+    EXPECT_EQ(xml.Output(),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<Z-Tabelle>\n"
               "\t<S F=\"Note_Deutsch\" KZ=\"Deutsc\" A=\"1\" PX=\"35\"/>\n"

@@ -1,4 +1,4 @@
-#include "export/xml_tree.h"
+#include "export/xml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,24 @@
 namespace qb6 {
 namespace {
 
-XmlElement SampleTree() {
-    XmlElement root{"Zeugnisdaten", {}, {}, {}};
-    root.Add("Programm", "KVS Notenwerk 6");
-    root.Add("Leer");
-    XmlElement& list = root.Add("Zeugnisse");
-    XmlElement& z = list.Add("Zeugnis");
-    z.SetAttribute("ID", "7").SetAttribute("SJ", "2024/2025");
-    z.Add("Name", "M\xC3\xBCller & S\xC3\xB6hne <\"Ma'x\">");
-    z.Add("Text", "Zeile 1\nZeile 2");
-    z.Add("Faecher");
-    root.Add("S").SetAttribute("F", "a&b\"c").SetAttribute("KZ", "");
-    return root;
+std::string SampleDocument() {
+    XmlWriter xml;
+    xml.Open("Zeugnisdaten");
+    xml.TextElement("Programm", "KVS Notenwerk 6");
+    xml.Open("Leer").Close();
+    xml.Open("Zeugnisse");
+    xml.Open("Zeugnis").Attribute("ID", "7").Attribute("SJ", "2024/2025");
+    xml.TextElement("Name", "M\xC3\xBCller & S\xC3\xB6hne <\"Ma'x\">");
+    xml.TextElement("Text", "Zeile 1\nZeile 2");
+    xml.Open("Faecher").Close();
+    xml.Close().Close();
+    xml.Open("S").Attribute("F", "a&b\"c").Attribute("KZ", "").Close();
+    xml.Close();
+    return xml.Output();
 }
 
-TEST(XmlTree, WritesTheExactLayout) {
-    EXPECT_EQ(SerializeXmlDocument(SampleTree()),
+TEST(XmlWriter, WritesTheExactLayout) {
+    EXPECT_EQ(SampleDocument(),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<Zeugnisdaten>\n"
               "\t<Programm>KVS Notenwerk 6</Programm>\n"
@@ -41,10 +43,10 @@ TEST(XmlTree, WritesTheExactLayout) {
               "</Zeugnisdaten>\n");
 }
 
-TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
+TEST(XmlWriter, ARealParserReadsBackEveryTextAndValue) {
     qb6::testing::Scratch scratch;
     const std::filesystem::path file = scratch.Path("baum.xml");
-    EXPECT_EQ(testing::ReadBackXmlText(SerializeXmlDocument(SampleTree()), file),
+    EXPECT_EQ(testing::ReadBackXmlText(SampleDocument(), file),
               "0 Zeugnisdaten  ||\n"
               "1 Programm  |KVS Notenwerk 6|\n"
               "1 Leer  ||\n"
@@ -56,14 +58,13 @@ TEST(XmlTree, ARealParserReadsBackEveryTextAndValue) {
               "1 S F=a&b\"c KZ= ||\n");
 }
 
-TEST(XmlTree, LeavesOutControlsThatXmlForbids) {
+TEST(XmlWriter, LeavesOutControlsThatXmlForbids) {
     EXPECT_EQ(EscapeXmlText("a\x01\x08\tb\x0B\x0C\x1F\r\nc"), "a\tb\r\nc");
     EXPECT_EQ(EscapeXmlText("\xEF\xBF\xBE\xEF\xBF\xBFok\xFF"), "ok\xEF\xBF\xBD");
     // A text of nothing but such controls is an empty element, not an empty pair of tags.
-    XmlElement root{"R", {}, {}, {}};
-    root.Add("T", "\x02\x03");
-    EXPECT_EQ(SerializeXmlDocument(root),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n\t<T/>\n</R>\n");
+    XmlWriter xml;
+    xml.Open("R").TextElement("T", "\x02\x03").Close();
+    EXPECT_EQ(xml.Output(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n\t<T/>\n</R>\n");
 }
 
 }  // namespace
