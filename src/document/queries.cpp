@@ -85,8 +85,8 @@ std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document&
             const std::vector<Inline>& inlines = paragraphs[p]->inlines;
             for (size_t i = 0; i < inlines.size(); ++i) {
                 if (inlines[i].kind != InlineKind::kFieldStart) continue;
-                std::string key = FoldedName(inlines[i].field.name);
-                if (!texts.contains(key)) texts.emplace(key, FieldText(paragraphs, {p, i}));
+                auto [text, added] = texts.try_emplace(FoldedName(inlines[i].field.name));
+                if (added) text->second = FieldText(paragraphs, {p, i});
             }
         }
     }
@@ -94,10 +94,16 @@ std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document&
 }
 
 std::string FoldedName(std::string_view name) {
+    // Field names are mostly ASCII: copied whole and folded in place, the rest byte by byte.
+    size_t ascii = 0;
+    while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80)
+        ++ascii;
     std::string folded;
     folded.reserve(name.size());
-    for (size_t i = 0; i < name.size();) {
-        // Field names are mostly ASCII, which folds byte by byte.
+    folded.assign(name.data(), ascii);
+    for (char& c : folded)
+        c = AsciiLower(c);
+    for (size_t i = ascii; i < name.size();) {
         if (static_cast<unsigned char>(name[i]) < 0x80)
             folded += AsciiLower(name[i++]);
         else
