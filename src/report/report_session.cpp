@@ -71,6 +71,7 @@ void ReportSession::OpenTables(const std::string& folder, archive::ReportKind ki
 
 void ReportSession::CloseTables() {
     read_ahead_.reset();
+    document_position_ = 0;
     reports_.reset();
     pupils_.reset();
     kind_.reset();
@@ -125,8 +126,14 @@ void ReportSession::ShowCurrentReport() {
 // A report that carries no stored document shows an empty one, so no report is ever shown with
 // the previous report's document.
 void ReportSession::ShowDocument(const std::string& form_type) {
+    const int position = reports_->RecNo();
+    // The tables are only read: the document read for this row is still its document (as the
+    // export walk shows the report that opening showed). A document that could not be read is
+    // read again, so that a password given since counts.
+    if (has_document_ && document_position_ == position && CarriesDocument(form_type)) return;
     document_ = doc::Document{};
     has_document_ = false;
+    document_position_ = 0;
     if (!CarriesDocument(form_type)) return;
     std::optional<ReadDocument> ahead;
     if (read_ahead_) ahead = read_ahead_->Take(reports_->RecNo());
@@ -138,6 +145,7 @@ void ReportSession::ShowDocument(const std::string& form_type) {
     }
     document_ = std::move(read.document);
     has_document_ = true;
+    document_position_ = position;
 }
 
 void ReportSession::ReadDocumentsAhead(unsigned workers) {

@@ -163,6 +163,8 @@ class ReportSession {
     std::string form_type_;
     doc::Document document_;
     bool has_document_ = false;
+    // The position whose document document_ is: showing it again reads nothing (0: none).
+    int document_position_ = 0;
     bool prior_visible_ = false;
     bool next_visible_ = false;
 };

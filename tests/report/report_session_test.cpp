@@ -232,6 +232,14 @@ TEST_F(ReportSessionTest, UnreadableDocumentsAreReportedAndShowEmpty) {
         << observer.details[1];
     EXPECT_EQ(observer.shown,
               (std::vector<std::string>{"Zeugnis 1 von 3", "Zeugnis 2 von 3", "Zeugnis 3 von 3"}));
+    // Shown again: a document read is kept, one that could not be read is tried again.
+    session.ShowCurrentReport();
+    EXPECT_TRUE(session.HasDocument());
+    EXPECT_EQ(observer.messages.size(), 2u);
+    session.ShowFirst();
+    session.ShowCurrentReport();
+    EXPECT_FALSE(session.HasDocument());
+    EXPECT_EQ(observer.messages.size(), 4u);
     session.RemoveObserver(&observer);
 }
 
