@@ -113,6 +113,9 @@ class Exporter {
         };
         std::string xml = BuildGradeFile(session, kProductVersion, progress, read_ahead_);
         if (terminal_) std::cerr << "\r\033[K" << std::flush;
+        // The unpacked tables are removed while the grade file is written and synced: both
+        // mostly wait for the disk.
+        const std::jthread closing([&session] { session.Close(); });
         if (target.empty()) {
             Out() << xml;
             return kExitOk;
