@@ -74,7 +74,7 @@ std::string Fold(std::string_view text) {
         // Field parts are mostly ASCII, which folds byte by byte.
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+            out += static_cast<char>(FoldLetter(byte));
             ++pos;
         } else {
             AppendUtf8(out, FoldLetter(DecodeUtf8(text, pos)));

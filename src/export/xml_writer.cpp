@@ -49,13 +49,6 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
-std::string EscapeXmlText(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    AppendEscaped(out, utf8);
-    return out;
-}
-
 XmlWriter::XmlWriter() : out_("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") {}
 
 void XmlWriter::EndStartTag() {

@@ -10,12 +10,10 @@
 
 namespace qb6 {
 
-// The text with "&", "<", ">", '"' and "'" written as entities and the characters XML 1.0
+// Names, texts and values are UTF-8. An element holds either text or children. Texts and
+// values are written with "&", "<", ">", '"' and "'" as entities and the characters XML 1.0
 // does not allow (controls other than tab, LF and CR, U+FFFE, U+FFFF) left out; malformed
 // UTF-8 becomes U+FFFD, so the file stays well-formed whatever a document held.
-std::string EscapeXmlText(std::string_view utf8);
-
-// Names, texts and values are UTF-8. An element holds either text or children.
 class XmlWriter {
   public:
     XmlWriter();  // the declaration line

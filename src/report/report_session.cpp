@@ -136,7 +136,7 @@ void ReportSession::ShowDocument(const std::string& form_type) {
     document_position_ = 0;
     if (!CarriesDocument(form_type)) return;
     std::optional<ReadDocument> ahead;
-    if (read_ahead_) ahead = read_ahead_->Take(reports_->RecNo());
+    if (read_ahead_) ahead = read_ahead_->Take(position);
     ReadDocument read = ahead ? std::move(*ahead) : ReadStoredDocument(*reports_);
     if (read.error) {
         for (ReportSessionObserver* observer : observers_)

@@ -59,12 +59,14 @@ TEST(XmlWriter, ARealParserReadsBackEveryTextAndValue) {
 }
 
 TEST(XmlWriter, LeavesOutControlsThatXmlForbids) {
-    EXPECT_EQ(EscapeXmlText("a\x01\x08\tb\x0B\x0C\x1F\r\nc"), "a\tb\r\nc");
-    EXPECT_EQ(EscapeXmlText("\xEF\xBF\xBE\xEF\xBF\xBFok\xFF"), "ok\xEF\xBF\xBD");
-    // A text of nothing but such controls is an empty element, not an empty pair of tags.
     XmlWriter xml;
-    xml.Open("R").TextElement("T", "\x02\x03").Close();
-    EXPECT_EQ(xml.Output(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R>\n\t<T/>\n</R>\n");
+    xml.Open("R").Attribute("V", "a\x01\x08\tb\x0B\x0C\x1F\r\nc");
+    xml.TextElement("T", "\xEF\xBF\xBE\xEF\xBF\xBFok\xFF");
+    // A text of nothing but such controls is an empty element, not an empty pair of tags.
+    xml.TextElement("T", "\x02\x03").Close();
+    EXPECT_EQ(xml.Output(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R V=\"a\tb\r\nc\">\n"
+              "\t<T>ok\xEF\xBF\xBD</T>\n\t<T/>\n</R>\n");
 }
 
 }  // namespace
