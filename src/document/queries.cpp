@@ -93,6 +93,10 @@ std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document&
     return texts;
 }
 
+MergeFields MergeFieldsOf(const Document& document) {
+    return {MergeFieldNames(document), MergeFieldTextsUtf8(document)};
+}
+
 std::string FoldedName(std::string_view name) {
     // Field names are mostly ASCII: copied whole and folded in place, the rest byte by byte.
     size_t ascii = 0;

@@ -29,6 +29,14 @@ std::string MergeFieldText(const Document& document, std::string_view name);
 // for it, in one walk over the document: for asking the texts of many fields.
 std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document& document);
 
+// What the grade-file export needs of a document: MergeFieldNames and MergeFieldTextsUtf8.
+struct MergeFields {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::string> texts;
+    bool operator==(const MergeFields&) const = default;
+};
+MergeFields MergeFieldsOf(const Document& document);
+
 // A name with its ASCII and Latin-1 capitals in lower case: names that NamesEqualIgnoringCase
 // finds equal have the same folded name.
 std::string FoldedName(std::string_view name);

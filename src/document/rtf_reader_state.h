@@ -1,7 +1,8 @@
 #pragma once
 // The RTF reader's state machine: group states, tables of fonts, colours and styles, and the
 // assembly of parts. Shared by rtf_reader.cpp (groups, destinations, text) and rtf_words.cpp
-// (the formatting control words); not for use elsewhere.
+// (the formatting control words), and by the merge-field scan (rtf_merge_fields.cpp), which
+// follows the same rules; not for use elsewhere.
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,1 @@
+qb6_add_fuzzer(fuzz_rtf_merge_fields SOURCES rtf_merge_fields.cpp LIBS qb6_document)

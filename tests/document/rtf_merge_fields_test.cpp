@@ -1,0 +1,191 @@
+// The merge-field scan against the reader it stands in for: wherever the scan answers, its
+// names and texts are those of the document the reader builds, and where it cannot be sure
+// (or the reader refuses the text) it gives no answer.
+
+#include "document/rtf_merge_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "document/document_error.h"
+#include "document/size_budget.h"
+#include "rtf_test_support.h"
+#include "samplegen/hostile_documents.h"
+#include "samplegen/report_card.h"
+#include "samplegen/sample_class.h"
+
+namespace qb6::doc {
+namespace {
+
+using testing::ReadFixture;
+
+std::optional<MergeFields> ReadWhole(const std::string& rtf) {
+    try {
+        return MergeFieldsOf(ReadRtf(rtf));
+    } catch (const DocumentError&) {
+        return std::nullopt;
+    }
+}
+
+// The scan's answer, after checking it against the reader's.
+std::optional<MergeFields> ScanChecked(const std::string& rtf) {
+    std::optional<MergeFields> scanned = ScanRtfMergeFields(rtf);
+    if (scanned) {
+        std::optional<MergeFields> whole = ReadWhole(rtf);
+        EXPECT_TRUE(whole.has_value()) << "the reader refuses what the scan answered";
+        if (whole) {
+            EXPECT_EQ(scanned->names, whole->names);
+            EXPECT_EQ(scanned->texts, whole->texts);
+        }
+    }
+    return scanned;
+}
+
+std::string Document(const std::string& body) {
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1"
+           "\\froman Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}" +
+           body + "}";
+}
+
+std::string Field(const std::string& instruction, const std::string& result) {
+    return "{\\field{\\*\\fldinst{" + instruction + "}}{\\fldrslt{" + result + "}}}";
+}
+
+struct Case {
+    const char* what;
+    std::string rtf;
+    bool answered;
+};
+
+TEST(RtfMergeFieldScan, AnswersAsTheReaderWhereSureAndOtherwiseNot) {
+    const std::string a = Field("MERGEFIELD Note_D@zeugnis", "2");
+    const Case cases[] = {
+        {"plain fields",
+         Document("Note " + a + " und " + Field("MERGEFIELD Name", "Ann") + "\\par"), true},
+        {"text over paragraphs, cells, tabs and line breaks",
+         Document("\\trowd\\cellx1000\\cellx2000\\pard\\intbl " +
+                  Field("MERGEFIELD Text_D@zeugnis",
+                        "eins\\par zwei\\tab drei\\line vier\\cell f\\'fcnf\\row zehn") +
+                  "\\par"),
+         true},
+        {"field ending in a cell of its own",
+         Document("\\trowd\\cellx1000\\cellx2000\\intbl{\\field{\\*\\fldinst MERGEFIELD x}"
+                  "{\\fldrslt a\\cell b}}\\cell\\row after\\par"),
+         true},
+        {"headers and footers: names from the last part, texts from the first",
+         Document("{\\header " + Field("MERGEFIELD Kopf", "k1") + Field("MERGEFIELD Name", "H") +
+                  "\\par}{\\footer " + Field("MERGEFIELD Fuss", "f") + "\\par}" +
+                  Field("MERGEFIELD NAME", "body") + Field("MERGEFIELD kopf", "k2") + "\\par"),
+         true},
+        {"quoted names, commands, parameters, empty names and form fields",
+         Document("{\\field{\\*\\fldinst{MERGEFIELD \"Name mit Blank\" \\\\* MERGEFORMAT}}"
+                  "{\\*\\wpfldparam{p}}{\\fldrslt{x}}}" +
+                  Field("MERGEFIELD", "leer") +
+                  "{\\formfield{\\*\\fldinst{MERGEFIELD Form}}{\\fldrslt{ja}}}" +
+                  "{\\field{\\*\\fldinst{MERGEFIELD OhneErgebnis}}}"),
+         true},
+        {"characters: hex, \\u with \\uc, surrogates, symbols, escapes and undefined bytes",
+         Document(Field("MERGEFIELD T",
+                        "\\'e4\\u8364?\\uc2\\u8211 xyz\\uc0\\u55357\\u56832 "
+                        "\\~\\-\\_\\{\\}\\\\\\emdash\\lquote \\'81\\'80 "
+                        "Stra\xdf"
+                        "e")),
+         true},
+        {"skipped, ignorable and unknown destinations",
+         Document("{\\*\\bkmkstart x}{\\*\\unknown " + Field("MERGEFIELD Hidden", "no") + "}" +
+                  "{\\info{\\title t}}{\\*\\userprops{\\propname hg}\\proptype30{\\staticval v}}" +
+                  Field("MERGEFIELD Seen", "yes") + "{\\listtext 1.\\tab}" + "\\par"),
+         true},
+        {"instruction and result split over groups, hidden text and page fields",
+         Document("{\\field{\\*\\fldinst {MERGE}{FIELD Zwei}{\\tab teile}}{\\fldrslt {\\v ver}"
+                  "{steckt}}}" +
+                  Field("PAGE", "1") + Field("NUMPAGES", "3") + "\\chpgn\\par"),
+         true},
+        {"pictures, the shape picture and its stand-in",
+         Document("{\\pict\\pngblip 89504e47}{\\*\\shppict{\\pict\\pngblip 8950}}"
+                  "{\\nonshppict{\\pict\\wmetafile8 0100}}" +
+                  a + "{\\pict\\bin4 \x01\x02\x03\x04}\\par"),
+         true},
+        {"a truncated text closes its field",
+         "{\\rtf1 " + Field("MERGEFIELD Offen", "") +
+             "{\\field{\\*\\fldinst MERGEFIELD Rest}"
+             "{\\fldrslt bis zum Ende\\par weiter",
+         true},
+        {"a section break outside fields", Document(a + "\\sect " + a + "\\par"), true},
+
+        {"not RTF", "{\\rtx1 " + a + "}", false},
+        {"groups nested too deep", Document(std::string(600, '{') + a), false},
+        {"\\bin past the end", Document(a + "{\\pict\\bin99 ab}"), false},
+        {"a field inside a field",
+         Document("{\\field{\\*\\fldinst MERGEFIELD Aussen}{\\fldrslt " + a + "}}"), false},
+        {"a header inside a field",
+         Document("{\\field{\\*\\fldinst MERGEFIELD Aussen}{\\fldrslt x{\\header y\\par}}}"),
+         false},
+        {"a section break inside a field",
+         Document("{\\field{\\*\\fldinst MERGEFIELD S}{\\fldrslt x\\sect y}}"), false},
+        {"a footnote", Document(a + "{\\footnote n}\\par"), false},
+        {"a shape", Document("{\\shp{\\*\\shpinst{\\shptxt " + a + "}}}"), false},
+        {"a frame", Document("\\pard\\posx100\\absw2000 " + a + "\\par"), false},
+        {"a frame in a style", Document("{\\stylesheet{\\s1\\absw2000 Rahmen;}}" + a), false},
+        {"another code page", "{\\rtf1\\ansi\\ansicpg1250 " + a + "}", false},
+        {"a font of another character set",
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial CE;}}" + a + "}", false},
+        {"a symbol font", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}" + a + "}", false},
+        {"a Mac text", "{\\rtf1\\mac " + a + "}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<MergeFields> scanned = ScanChecked(c.rtf);
+        EXPECT_EQ(scanned.has_value(), c.answered);
+    }
+}
+
+TEST(RtfMergeFieldScan, NoAnswerWhereTheReaderMeetsItsLimits) {
+    using namespace samplegen;
+    const std::string over[] = {RtfManyCells(kMostCells + 10),
+                                RtfManyParagraphs(kMostParagraphs + 1),
+                                RtfManyRuns(kMostInlines + 1), RtfManyPictures(kMostPictures + 1)};
+    for (const std::string& rtf : over) {
+        EXPECT_FALSE(ReadWhole(rtf).has_value());
+        EXPECT_FALSE(ScanRtfMergeFields(rtf).has_value());
+    }
+    EXPECT_TRUE(ScanChecked(RtfManyParagraphs(1000)).has_value());
+}
+
+TEST(RtfMergeFieldScan, AnswersForEveryReportOfTheSampleClassesAsTheReader) {
+    using namespace samplegen;
+    for (const SampleClass& klasse : {ComprehensiveClass7b(), PrimaryClass3a(), LargeClass(12)}) {
+        for (const SampleReport& report : klasse.reports) {
+            const SamplePupil* pupil = nullptr;
+            for (const SamplePupil& candidate : klasse.pupils)
+                if (candidate.id == report.pupil_id) pupil = &candidate;
+            ASSERT_NE(pupil, nullptr);
+            const std::string stored = ReportDocument(klasse, *pupil, report);
+            if (!stored.starts_with("{\\rtf")) continue;
+            std::optional<MergeFields> scanned = ScanChecked(stored);
+            ASSERT_TRUE(scanned.has_value());
+            EXPECT_FALSE(scanned->names.empty());
+        }
+    }
+}
+
+class RtfMergeFieldSample : public ::testing::TestWithParam<const char*> {};
+
+// Documents of other word processors: the scan may give up on them, but never differs.
+TEST_P(RtfMergeFieldSample, NeverDiffersFromTheReader) {
+    ScanChecked(ReadFixture(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, RtfMergeFieldSample,
+    ::testing::Values(
+        "rtf/parts_fields.rtf", "rtf/report_fields.rtf", "rtf/rtf_with_tag_mark.rtf",
+        "rtf-samples/02-word-mergefields-tables-ch.rtf", "rtf-samples/07-word-speiseplan-de.rtf",
+        "rtf-samples/09-word-nested-table-ch.rtf", "rtf-samples/14-textedit-table-de.rtf",
+        "rtf-samples/16-word2003-sample-table-list.rtf", "rtf-samples/17-wordpad-wmf-picture.rtf",
+        "rtf-samples/19-wordmac-headers-footers.rtf", "rtf-samples/20-word-tabs.rtf",
+        "rtf-samples/24-word-tables-merged-lists.rtf",
+        "rtf-samples/30-phprtflite-images-header.rtf", "rtf-samples/31-word-border-types.rtf",
+        "rtf-samples/33-userprops-proptypes.rtf"));
+
+}  // namespace
+}  // namespace qb6::doc
