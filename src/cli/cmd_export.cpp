@@ -90,7 +90,9 @@ class Exporter {
 
     int ExportNamed(const fs::path& input, size_t index, const std::string& work_folder,
                     bool& named) {
-        ReportFileSession file(passwords_, work_folder);
+        // The grade file takes of each document only its merge fields.
+        ReportFileSession file(passwords_, work_folder, FirstReport::kShown,
+                               DocumentUse::kMergeFields);
         if (!file.Open(input.string())) return kExitRefused;
         ReportSession& session = file.Session();
         fs::path target;

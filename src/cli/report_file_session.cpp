@@ -7,10 +7,12 @@
 namespace qb6::cli {
 namespace {
 
-ReportSessionOptions Options(std::optional<std::string> work_folder, FirstReport first_report) {
+ReportSessionOptions Options(std::optional<std::string> work_folder, FirstReport first_report,
+                             DocumentUse document_use) {
     ReportSessionOptions options;
     options.work_folder = std::move(work_folder);
     options.show_first_report = first_report == FirstReport::kShown;
+    options.document_use = document_use;
     return options;
 }
 
@@ -18,8 +20,9 @@ ReportSessionOptions Options(std::optional<std::string> work_folder, FirstReport
 
 ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords,
                                      std::optional<std::string> work_folder,
-                                     FirstReport first_report)
-    : session_(std::make_unique<ReportSession>(Options(std::move(work_folder), first_report))) {
+                                     FirstReport first_report, DocumentUse document_use)
+    : session_(std::make_unique<ReportSession>(
+          Options(std::move(work_folder), first_report, document_use))) {
     session_->TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
     session_->AddObserver(this);
 }

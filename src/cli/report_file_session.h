@@ -21,7 +21,8 @@ class ReportFileSession : public ReportSessionObserver {
     // The tables are unpacked into `work_folder` when given, else into the process's own.
     explicit ReportFileSession(const std::vector<std::string>& passwords,
                                std::optional<std::string> work_folder = std::nullopt,
-                               FirstReport first_report = FirstReport::kShown);
+                               FirstReport first_report = FirstReport::kShown,
+                               DocumentUse document_use = DocumentUse::kWhole);
     ~ReportFileSession() override;
 
     // Opens the file and shows its first report (unless told not to). Prints the message of a

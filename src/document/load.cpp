@@ -3,6 +3,7 @@
 #include "document/document_error.h"
 #include "document/html_reader.h"
 #include "document/plain_text_reader.h"
+#include "document/rtf_merge_fields.h"
 #include "document/rtf_reader.h"
 #include "document/stored_form.h"
 #include "document/tag_form_reader.h"
@@ -23,6 +24,12 @@ Document LoadDocument(std::string_view stored) {
             return ReadPlainText(stored);
     }
     throw DocumentError("Diese Dokumentform kann nicht gelesen werden");
+}
+
+MergeFields LoadMergeFields(std::string_view stored) {
+    if (DetectStoredForm(stored) == StoredForm::kRtf)
+        if (std::optional<MergeFields> scanned = ScanRtfMergeFields(stored)) return *scanned;
+    return MergeFieldsOf(LoadDocument(stored));
 }
 
 }  // namespace qb6::doc

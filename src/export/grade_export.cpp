@@ -33,15 +33,12 @@ std::string BuildGradeFile(ReportSession& session, std::string_view program_vers
     session.CursorFirst();
     while (!session.CursorEof()) {
         session.ShowCurrentReport();
-        const doc::Document& document = session.Document();
-        // One walk collects every field's text; asking per name would walk once per field.
-        const auto texts = doc::MergeFieldTextsUtf8(document);
-        builder.AddReport(
-            session.Zeugnis(), session.Schueler(),
-            CollectFieldTexts(doc::MergeFieldNames(document), [&texts](std::string_view name) {
-                const auto text = texts.find(doc::FoldedName(name));
-                return text == texts.end() ? std::string() : text->second;
-            }));
+        const doc::MergeFields& fields = session.MergeFields();
+        builder.AddReport(session.Zeugnis(), session.Schueler(),
+                          CollectFieldTexts(fields.names, [&fields](std::string_view name) {
+                              const auto text = fields.texts.find(doc::FoldedName(name));
+                              return text == fields.texts.end() ? std::string() : text->second;
+                          }));
         if (progress) progress(++done, total);
         session.CursorNext();
     }

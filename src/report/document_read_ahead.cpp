@@ -19,12 +19,17 @@ std::optional<std::string> ReadStoredText(const tables::Table& reports, std::str
     return std::nullopt;
 }
 
-ReadDocument LoadStoredDocument(std::string_view stored) {
+ReadDocument LoadStoredDocument(std::string_view stored, DocumentUse use) {
     ReadDocument read;
     try {
-        read.document = doc::LoadDocument(stored);
+        if (use == DocumentUse::kMergeFields) {
+            read.merge_fields = doc::LoadMergeFields(stored);
+        } else {
+            read.document = doc::LoadDocument(stored);
+            read.merge_fields = doc::MergeFieldsOf(read.document);
+        }
     } catch (const std::exception& error) {
-        read.document = doc::Document{};
+        read = ReadDocument{};
         read.error = error.what();
     }
     return read;
@@ -32,19 +37,20 @@ ReadDocument LoadStoredDocument(std::string_view stored) {
 
 }  // namespace
 
-ReadDocument ReadStoredDocument(const tables::Table& reports) {
+ReadDocument ReadStoredDocument(const tables::Table& reports, DocumentUse use) {
     std::string stored;
-    if (auto error = ReadStoredText(reports, stored)) return {doc::Document{}, std::move(error)};
-    return LoadStoredDocument(stored);
+    if (auto error = ReadStoredText(reports, stored)) return {{}, {}, std::move(error)};
+    return LoadStoredDocument(stored, use);
 }
 
 DocumentReadAhead::DocumentReadAhead(const std::string& folder, const std::string& table_name,
                                      const tables::Session& passwords,
-                                     const tables::OpenOptions& options, unsigned workers,
-                                     size_t stored_budget)
+                                     const tables::OpenOptions& options, DocumentUse use,
+                                     unsigned workers, size_t stored_budget)
     : folder_(folder),
       table_name_(table_name),
       options_(options),
+      use_(use),
       workers_(std::clamp(workers, 1u, kMostWorkers)),
       stored_budget_(stored_budget),
       worker_done_(workers_, false) {
@@ -128,7 +134,7 @@ void DocumentReadAhead::Work(unsigned worker) {
                     ready.stored_size = stored.size();
                     stored_in_flight_ += ready.stored_size;
                 }
-                ready.read = LoadStoredDocument(stored);
+                ready.read = LoadStoredDocument(stored, use_);
             }
             {
                 std::lock_guard lock(mutex_);

@@ -17,14 +17,21 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/queries.h"
 #include "tables/session.h"
 #include "tables/table.h"
 
 namespace qb6 {
 
-// One report's document as reading it ended: the model, or the reader's error text.
+// What is kept of each stored document: the whole model, or only its merge fields (all that
+// the grade-file export needs, read at a fraction of the cost).
+enum class DocumentUse : uint8_t { kWhole, kMergeFields };
+
+// One report's document as reading it ended: the model (empty for kMergeFields) and its merge
+// fields, or the reader's error text.
 struct ReadDocument {
     doc::Document document;
+    doc::MergeFields merge_fields;
     std::optional<std::string> error;
 };
 
@@ -35,7 +42,7 @@ inline bool CarriesDocument(std::string_view form_type) {
 }
 
 // Reads the document stored in the report table's current row.
-ReadDocument ReadStoredDocument(const tables::Table& reports);
+ReadDocument ReadStoredDocument(const tables::Table& reports, DocumentUse use);
 
 class DocumentReadAhead {
   public:
@@ -50,7 +57,7 @@ class DocumentReadAhead {
     // reads nothing ahead). Only reports that carry a document (CarriesDocument) are read.
     DocumentReadAhead(const std::string& folder, const std::string& table_name,
                       const tables::Session& passwords, const tables::OpenOptions& options,
-                      unsigned workers, size_t stored_budget = kStoredBudget);
+                      DocumentUse use, unsigned workers, size_t stored_budget = kStoredBudget);
     ~DocumentReadAhead();
     DocumentReadAhead(const DocumentReadAhead&) = delete;
     DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
@@ -81,6 +88,7 @@ class DocumentReadAhead {
     const std::string table_name_;
     tables::Session passwords_;
     const tables::OpenOptions options_;
+    const DocumentUse use_;
     const unsigned workers_;
     const size_t stored_budget_;
 

@@ -132,18 +132,21 @@ void ReportSession::ShowDocument(const std::string& form_type) {
     // read again, so that a password given since counts.
     if (has_document_ && document_position_ == position && CarriesDocument(form_type)) return;
     document_ = doc::Document{};
+    merge_fields_ = doc::MergeFields{};
     has_document_ = false;
     document_position_ = 0;
     if (!CarriesDocument(form_type)) return;
     std::optional<ReadDocument> ahead;
     if (read_ahead_) ahead = read_ahead_->Take(position);
-    ReadDocument read = ahead ? std::move(*ahead) : ReadStoredDocument(*reports_);
+    ReadDocument read =
+        ahead ? std::move(*ahead) : ReadStoredDocument(*reports_, options_.document_use);
     if (read.error) {
         for (ReportSessionObserver* observer : observers_)
             observer->DocumentLoadFailed(kDocumentLoadMessage, *read.error);
         return;
     }
     document_ = std::move(read.document);
+    merge_fields_ = std::move(read.merge_fields);
     has_document_ = true;
     document_position_ = position;
 }
@@ -151,9 +154,9 @@ void ReportSession::ShowDocument(const std::string& form_type) {
 void ReportSession::ReadDocumentsAhead(unsigned workers) {
     read_ahead_.reset();
     if (workers == 0 || !reports_) return;
-    read_ahead_ =
-        std::make_unique<DocumentReadAhead>(table_folder_, archive::ReportTableName(*kind_),
-                                            table_session_, kReportTableOptions, workers);
+    read_ahead_ = std::make_unique<DocumentReadAhead>(
+        table_folder_, archive::ReportTableName(*kind_), table_session_, kReportTableOptions,
+        options_.document_use, workers);
 }
 
 std::string ReportSession::StoredDocument() const {

@@ -45,6 +45,9 @@ struct ReportSessionOptions {
     // Whether opening shows the first report. A caller that only looks at the tables turns it
     // off: then no document is read until a report is shown.
     bool show_first_report = true;
+    // What is kept of a report's document. A caller that needs only the merge fields (the
+    // grade-file export of the command line) takes kMergeFields: Document() then stays empty.
+    DocumentUse document_use = DocumentUse::kWhole;
 };
 
 class ReportSession {
@@ -132,6 +135,8 @@ class ReportSession {
     // document was read.
     const doc::Document& Document() const { return document_; }
     bool HasDocument() const { return has_document_; }
+    // The merge fields of the current report's document, with either DocumentUse.
+    const doc::MergeFields& MergeFields() const { return merge_fields_; }
 
     double Today() const;
 
@@ -162,6 +167,7 @@ class ReportSession {
     std::string status_text_;
     std::string form_type_;
     doc::Document document_;
+    doc::MergeFields merge_fields_;
     bool has_document_ = false;
     // The position whose document document_ is: showing it again reads nothing (0: none).
     int document_position_ = 0;

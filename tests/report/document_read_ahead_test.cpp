@@ -37,12 +37,13 @@ class DocumentReadAheadTest : public ::testing::Test {
         ASSERT_TRUE(session_->Open(scratch_.Path("class.qb6")).Opened());
     }
 
-    // What each report's document reads as in place: its merge-field names, or the error.
+    // What each report's document reads as in place, whole: its merge-field names, or the error.
     std::vector<std::string> InPlace() {
         std::vector<std::string> read;
         for (session_->CursorFirst(); !session_->CursorEof(); session_->CursorNext()) {
             session_->ShowCurrentReport();
-            read.push_back(Summary(ReadStoredDocument(*session_->ReportTable())));
+            read.push_back(
+                Summary(ReadStoredDocument(*session_->ReportTable(), DocumentUse::kWhole)));
         }
         return read;
     }
@@ -50,7 +51,7 @@ class DocumentReadAheadTest : public ::testing::Test {
     static std::string Summary(const ReadDocument& read) {
         if (read.error) return "Fehler: " + *read.error;
         std::string names;
-        for (const auto& name : doc::MergeFieldNames(read.document))
+        for (const auto& name : read.merge_fields.names)
             names += name + ";";
         return names;
     }
@@ -58,7 +59,7 @@ class DocumentReadAheadTest : public ::testing::Test {
     std::unique_ptr<DocumentReadAhead> ReadAhead(unsigned workers, size_t budget) {
         return std::make_unique<DocumentReadAhead>(
             session_->TableFolder(), "QB6_Zeugnisse.dat", session_->TableSession(),
-            tables::OpenOptions{"tbImportZeugnisse"}, workers, budget);
+            tables::OpenOptions{"tbImportZeugnisse"}, DocumentUse::kMergeFields, workers, budget);
     }
 
     testing::Scratch scratch_;
@@ -106,7 +107,7 @@ TEST_F(DocumentReadAheadTest, PositionsPassedOrNeverReadAreLeftToTheCaller) {
     }
     // A table the workers cannot open: every position is the caller's, none waits forever.
     DocumentReadAhead missing(scratch_.Path("fehlt"), "QB6_Zeugnisse.dat", session_->TableSession(),
-                              {}, 2);
+                              {}, DocumentUse::kWhole, 2);
     for (int position = 1; position <= kReports; ++position)
         EXPECT_FALSE(missing.Take(position).has_value());
 }
