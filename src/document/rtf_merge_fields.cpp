@@ -8,6 +8,7 @@
 #include "document/code_pages.h"
 #include "document/document_error.h"
 #include "document/field_instruction.h"
+#include "document/part_builder.h"
 #include "document/rtf_keywords.h"
 #include "document/rtf_lexer.h"
 #include "document/rtf_reader.h"
@@ -116,8 +117,12 @@ class MergeFieldScan {
     bool nibble_pending_ = false;
     bool shape_picture_shown_ = false;
 
-    // At least what the reader counts in its size budget.
+    // At least what the reader counts in its size budget. Cells come from cell and row ends,
+    // and from closing a table, which each paragraph and row end may open down to the deepest
+    // nesting level given.
     size_t cells_ = 0;
+    size_t row_ends_ = 0;
+    size_t deepest_table_ = 1;
     size_t paragraphs_ = 0;
     size_t inlines_ = 0;
     size_t characters_ = 0;
@@ -187,9 +192,9 @@ std::optional<MergeFields> MergeFieldScan::Run() {
     } catch (const DocumentError&) {
         return std::nullopt;  // the reader refuses it too, with its own message
     }
-    // Closing tables adds at most one cell per paragraph.
-    if (cells_ + paragraphs_ > kMostCells || paragraphs_ > kMostParagraphs ||
-        inlines_ > kMostInlines || characters_ > kMostCharacters || pictures_ > kMostPictures)
+    if (cells_ + (paragraphs_ + row_ends_) * deepest_table_ > kMostCells ||
+        paragraphs_ > kMostParagraphs || inlines_ > kMostInlines || characters_ > kMostCharacters ||
+        pictures_ > kMostPictures)
         return std::nullopt;
     return Result();
 }
@@ -436,7 +441,13 @@ void MergeFieldScan::OnWord(Kw kw, int32_t value, int32_t param) {
             break;
         case Kw::kRow:
         case Kw::kNestRow:
-            if (s.dest == Dest::kText) ++cells_;
+            if (s.dest == Dest::kText) {
+                ++cells_;
+                ++row_ends_;
+            }
+            break;
+        case Kw::kNestLevel:
+            deepest_table_ = std::max<size_t>(deepest_table_, std::clamp(param, 0, kMaxTableDepth));
             break;
         case Kw::kSect:
             if (s.dest == Dest::kText && s.part == 0) {

@@ -141,9 +141,12 @@ TEST(RtfMergeFieldScan, AnswersAsTheReaderWhereSureAndOtherwiseNot) {
 
 TEST(RtfMergeFieldScan, NoAnswerWhereTheReaderMeetsItsLimits) {
     using namespace samplegen;
-    const std::string over[] = {RtfManyCells(kMostCells + 10),
-                                RtfManyParagraphs(kMostParagraphs + 1),
-                                RtfManyRuns(kMostInlines + 1), RtfManyPictures(kMostPictures + 1)};
+    std::string nested_closes;  // each paragraph 64 tables deep adds 64 cells when they close
+    for (int i = 0; i < 320; ++i)
+        nested_closes += "\\pard\\itap64 x\\par\\pard y\\par ";
+    const std::string over[] = {
+        RtfManyCells(kMostCells + 10), RtfManyParagraphs(kMostParagraphs + 1),
+        RtfManyRuns(kMostInlines + 1), RtfManyPictures(kMostPictures + 1), Document(nested_closes)};
     for (const std::string& rtf : over) {
         EXPECT_FALSE(ReadWhole(rtf).has_value());
         EXPECT_FALSE(ScanRtfMergeFields(rtf).has_value());
