@@ -47,14 +47,13 @@ std::string Quoted(std::string_view text) {
     return "„" + std::string(text) + "“";
 }
 
-void CheckMergeFields(const doc::Document& document, const Finding& report,
+void CheckMergeFields(const doc::MergeFields& fields, const Finding& report,
                       std::vector<Finding>& findings) {
-    const std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);
+    const std::unordered_map<std::string, std::string>& texts = fields.texts;
     std::set<std::string> seen;
     bool any_report_field = false;
     // The body is printed first; a field that occurs several times prints its first text.
-    std::vector<std::string> names = doc::MergeFieldNames(document);
-    for (const std::string& name : names) {
+    for (const std::string& name : fields.names) {
         const std::string folded = doc::FoldedName(name);
         if (!seen.insert(folded).second) continue;
         if (TextToken(name, '@', 2) == "zeugnis") any_report_field = true;
@@ -123,7 +122,7 @@ std::vector<Finding> CheckShownReport(const ReportSession& session, const std::s
         add(Severity::kError, FindingKind::kUnreadableDocument, "Zeugnisdaten",
             "Das Zeugnisdokument kann nicht gelesen werden: " + load_error);
     } else {
-        CheckMergeFields(session.Document(), report, findings);
+        CheckMergeFields(session.MergeFields(), report, findings);
     }
     return findings;
 }

@@ -110,6 +110,7 @@ int RunCheck(const Args& args) {
         RunBatch(inputs, [&](size_t i) {
             ReportSessionOptions options;
             options.work_folder = (fs::path(work_folder.Path()) / std::to_string(i + 1)).string();
+            options.document_use = DocumentUse::kMergeFields;  // all that the checks look at
             ReportSession session(options);
             session.TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
             results[i].path = inputs[i];
