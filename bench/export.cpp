@@ -1,4 +1,5 @@
-// The grade-file export of a class of 30 reports (also reading the documents ahead) and of a
+// The grade-file export of a class of 30 reports as `qb6 export` does it (only the documents'
+// merge fields; also reading them ahead), as the viewer does it (whole documents), and of a
 // batch of 50 such report files, against a floor measured in the same run: unpacking the same
 // report file and reading every row of the report table with its stored document and locating
 // its pupil, without building anything.
@@ -65,9 +66,10 @@ const Files& TheFiles() {
     return files;
 }
 
-qb6::ReportSessionOptions Options() {
+qb6::ReportSessionOptions Options(qb6::DocumentUse use) {
     qb6::ReportSessionOptions options;
     options.work_folder = (TheFiles().folder / "work").string();
+    options.document_use = use;
     return options;
 }
 
@@ -100,8 +102,9 @@ void BM_FloorUnpackAndReadTables(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorUnpackAndReadTables)->Unit(benchmark::kMillisecond);
 
-void ExportOne(const fs::path& file, const fs::path& target, unsigned read_ahead = 0) {
-    qb6::ReportSession session(Options());
+void ExportOne(const fs::path& file, const fs::path& target, unsigned read_ahead = 0,
+               qb6::DocumentUse use = qb6::DocumentUse::kMergeFields) {
+    qb6::ReportSession session(Options(use));
     if (!session.Open(file.string()).Opened()) throw std::runtime_error("not opened");
     qb6::SaveFileReplacing(target.string(), qb6::BuildGradeFile(session, "1.4", {}, read_ahead));
 }
@@ -114,6 +117,15 @@ void BM_ExportClassOf30(benchmark::State& state) {
     CountPeakMemory(state);
 }
 BENCHMARK(BM_ExportClassOf30)->Unit(benchmark::kMillisecond);
+
+void BM_ExportClassOf30WholeDocuments(benchmark::State& state) {
+    const Files& files = TheFiles();
+    for (auto _ : state)
+        ExportOne(files.single, files.folder / "Notendatei.xml", 0, qb6::DocumentUse::kWhole);
+    state.SetItemsProcessed(state.iterations() * kReports);
+    CountPeakMemory(state);
+}
+BENCHMARK(BM_ExportClassOf30WholeDocuments)->Unit(benchmark::kMillisecond);
 
 // The same with the documents read ahead on one worker beside the walking thread, as
 // `qb6 export` of one file does on two cores.

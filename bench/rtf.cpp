@@ -1,6 +1,7 @@
-// Reading a report card of about 300 KB in RTF into the model, beside a floor measured in the
-// same run: one pass over the same bytes that counts the backslashes and braces, about the
-// least any reader of RTF must do.
+// Reading a report card of about 300 KB in RTF into the model, and scanning it for its merge
+// fields only (as the grade-file export does), beside a floor measured in the same run: one pass
+// over the same bytes that counts the backslashes and braces, about the least any reader of RTF
+// must do.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "document/model.h"
 #include "document/queries.h"
+#include "document/rtf_merge_fields.h"
 #include "document/rtf_reader.h"
 
 namespace {
@@ -50,6 +52,17 @@ void BM_ReadRtf(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadRtf);
+
+void BM_ScanRtfMergeFields(benchmark::State& state) {
+    const std::string& text = Document();
+    if (!qb6::doc::ScanRtfMergeFields(text)) state.SkipWithError("the scan gives no answer");
+    for (auto _ : state) {
+        auto fields = qb6::doc::ScanRtfMergeFields(text);
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanRtfMergeFields);
 
 void BM_ByteScanFloor(benchmark::State& state) {
     const std::string& text = Document();

@@ -19,11 +19,12 @@ namespace qb6::doc {
 namespace {
 
 // Where the text of a group goes, as far as fields are concerned. The reader's other
-// destinations (information, properties, field parameters, default formats) keep their text
-// to themselves: kOther.
+// destinations (information, properties, field parameters) keep their text to themselves:
+// kOther.
 enum class Dest : uint8_t {
     kText,
     kOther,
+    kDefChp,
     kFontTable,
     kColorTable,
     kPanose,
@@ -40,6 +41,8 @@ struct Group {
     int32_t uc = 1;
     int32_t part = 0;  // 0: the body; then headers and footers in the order they began
     bool shape_picture = false;
+    int32_t font = -1;         // -1: the default font
+    bool windows_1252 = true;  // else the group's text may be in a symbol font
 };
 
 struct OpenField {
@@ -94,6 +97,11 @@ class MergeFieldScan {
     void CloseField();
     void FinishPicture(const Group& popped);
 
+    void CommitFont();
+    bool IsWindows1252Font(int32_t font) const;
+    // Applying a style may select any font its words name.
+    void ApplyStyleFonts();
+
     bool Recording() const { return recording_part_ >= 0; }
     // The text of the merge field whose markers enclose what the current group adds, if any.
     std::string* RecordedText();
@@ -127,6 +135,16 @@ class MergeFieldScan {
     size_t inlines_ = 0;
     size_t characters_ = 0;
     size_t pictures_ = 0;
+
+    // Text is Windows-1252 throughout but for fonts of the symbol character set: whatever would
+    // select another code page ends the scan.
+    std::unordered_map<int32_t, bool> symbol_fonts_;  // font number: of the symbol character set
+    int32_t default_font_ = 0;
+    int32_t plain_font_ = -1;  // the font of \plain, as \defchp gives it
+    bool font_pending_ = false;
+    int32_t font_number_ = 0;
+    bool font_is_symbol_ = false;
+    std::vector<int32_t> style_fonts_;  // fonts that the style sheet's words name
 
     std::string buffer_;
 };
@@ -227,7 +245,11 @@ void MergeFieldScan::PopGroup() {
     if (stack_.size() <= 1) return;
     const Group popped = stack_.back();
     stack_.pop_back();
-    if (popped.dest == Dest::kPict && state().dest != Dest::kPict) FinishPicture(popped);
+    if (popped.dest == Dest::kFontTable && font_pending_) CommitFont();
+    if (popped.dest != state().dest) {
+        if (popped.dest == Dest::kPict) FinishPicture(popped);
+        if (popped.dest == Dest::kDefChp) plain_font_ = popped.font;
+    }
     while (!fields_.empty() && fields_.back().depth > stack_.size())
         CloseField();
     if (popped.part != state().part) FinishPart(popped.part);
@@ -269,6 +291,7 @@ void MergeFieldScan::OnControlWord() {
     // change where text goes.
     if (state().dest == Dest::kStyleEntry) {
         if (info.kw >= Kw::kFrameWidth && info.kw <= Kw::kFrameWrap) throw Unsure{};
+        if (info.kw == Kw::kFont) style_fonts_.push_back(lexer_.param());
         return;
     }
     OnWord(info.kw, info.value, lexer_.param());
@@ -329,8 +352,11 @@ void MergeFieldScan::OnDestination(const KeywordInfo& info, bool ignorable, bool
         case Kw::kInfoText:
         case Kw::kPropName:
         case Kw::kStaticVal:
-        case Kw::kDefChp:
             s.dest = Dest::kOther;
+            break;
+        case Kw::kDefChp:
+            s.dest = Dest::kDefChp;
+            s.font = -1;
             break;
         case Kw::kField:
         case Kw::kFormField:
@@ -396,9 +422,11 @@ void MergeFieldScan::OnDestination(const KeywordInfo& info, bool ignorable, bool
         case Kw::kSkip:
             if (fresh || ignorable) SkipGroup();
             break;
+        case Kw::kCharStyle:
+            if (s.dest == Dest::kText) ApplyStyleFonts();
+            break;
         case Kw::kPassThrough:
         case Kw::kShapeResult:  // outside a shape, read as text
-        case Kw::kCharStyle:    // a style's words do not move text (frames end the scan)
         case Kw::kOtherStyle:
             break;
         default:
@@ -410,8 +438,6 @@ void MergeFieldScan::OnDestination(const KeywordInfo& info, bool ignorable, bool
 void MergeFieldScan::OnWord(Kw kw, int32_t value, int32_t param) {
     Group& s = state();
     switch (kw) {
-        // Text is decoded as Windows-1252 throughout: whatever would select another code page
-        // ends the scan.
         case Kw::kMac:
         case Kw::kPc:
         case Kw::kPca:
@@ -419,8 +445,32 @@ void MergeFieldScan::OnWord(Kw kw, int32_t value, int32_t param) {
         case Kw::kAnsiCpg:
             if (IsSupportedCodePage(param) && param != 1252) throw Unsure{};
             break;
-        case Kw::kFontCharset:
-            if (CodePageOfCharset(param, 1252) != 1252) throw Unsure{};
+        case Kw::kFontCharset: {
+            const int code_page = CodePageOfCharset(param, 1252);
+            if (code_page != 1252 && code_page != kSymbolCodePage) throw Unsure{};
+            if (s.dest == Dest::kFontTable) font_is_symbol_ = code_page == kSymbolCodePage;
+            break;
+        }
+        case Kw::kDeff:
+            default_font_ = param;
+            break;
+        case Kw::kPlain:
+            s.font = plain_font_;
+            s.windows_1252 = IsWindows1252Font(s.font);
+            break;
+        case Kw::kFont:
+            if (s.dest == Dest::kFontTable) {
+                if (font_pending_) CommitFont();
+                font_number_ = param;
+                font_pending_ = true;
+                font_is_symbol_ = false;
+            } else {
+                s.font = param;
+                s.windows_1252 = IsWindows1252Font(param);
+            }
+            break;
+        case Kw::kStyle:
+            if (s.dest == Dest::kText) ApplyStyleFonts();
             break;
         case Kw::kUc:
             s.uc = std::clamp(param, 0, rtf::kMaxUnicodeSkip);
@@ -502,6 +552,10 @@ void MergeFieldScan::OnText(std::string_view raw) {
         if (raw.empty()) return;
     }
     switch (state().dest) {
+        case Dest::kFontTable:
+            for (char c : raw)
+                if (c == ';') CommitFont();
+            return;
         case Dest::kPict:
             for (char c : raw) {
                 if (rtf::HexValue(c) < 0) continue;
@@ -545,18 +599,26 @@ void MergeFieldScan::EmitCodePoint(char32_t code_point) {
     Emit(encoded);
 }
 
+// Text in a symbol font reads otherwise: it ends the scan where it names or fills a field, and
+// elsewhere counts as what it may become (up to three bytes of UTF-8 a byte).
 void MergeFieldScan::Emit(std::string_view utf8) {
+    const bool windows_1252 = state().windows_1252;
+    const size_t characters = windows_1252 ? utf8.size() : 3 * utf8.size();
     switch (state().dest) {
         case Dest::kText:
             ++inlines_;
-            characters_ += utf8.size();
-            if (std::string* text = RecordedText()) *text += utf8;
+            characters_ += characters;
+            if (std::string* text = RecordedText()) {
+                if (!windows_1252) throw Unsure{};
+                *text += utf8;
+            }
             break;
         case Dest::kFieldInst:
+            if (!windows_1252) throw Unsure{};
             fields_.back().instruction += utf8;
             break;
         case Dest::kPageFieldResult:
-            characters_ += utf8.size();
+            characters_ += characters;
             break;
         default:
             break;
@@ -658,6 +720,25 @@ void MergeFieldScan::FinishPicture(const Group& popped) {
     ++inlines_;
     ++pictures_;
     picture_bytes_ = picture_known_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+void MergeFieldScan::CommitFont() {
+    if (!font_pending_) return;
+    symbol_fonts_[font_number_] = font_is_symbol_;
+    font_pending_ = false;
+}
+
+bool MergeFieldScan::IsWindows1252Font(int32_t font) const {
+    const auto found = symbol_fonts_.find(font < 0 ? default_font_ : font);
+    return found == symbol_fonts_.end() || !found->second;
+}
+
+void MergeFieldScan::ApplyStyleFonts() {
+    for (int32_t font : style_fonts_)
+        if (!IsWindows1252Font(font)) state().windows_1252 = false;
 }
 
 }  // namespace

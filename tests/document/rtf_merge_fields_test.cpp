@@ -129,7 +129,21 @@ TEST(RtfMergeFieldScan, AnswersAsTheReaderWhereSureAndOtherwiseNot) {
         {"another code page", "{\\rtf1\\ansi\\ansicpg1250 " + a + "}", false},
         {"a font of another character set",
          "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial CE;}}" + a + "}", false},
-        {"a symbol font", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}" + a + "}", false},
+        {"a symbol font in the table, its text outside fields",
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\f1 "
+         "\\'b7}{\\listtext\\f1 \\'b7}" +
+             a + "\\par}",
+         true},
+        {"symbol text in a field",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}" + Field("MERGEFIELD S", "\\f1 a") + "}",
+         false},
+        {"a symbol font as the default font",
+         "{\\rtf1\\deff1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\plain " + a + "}", false},
+        {"a symbol font as the plain font",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\*\\defchp\\f1}\\plain " + a + "}", false},
+        {"a style that may select a symbol font",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\stylesheet{\\s1\\f1 Sym;}}\\s1 " + a + "}",
+         false},
         {"a Mac text", "{\\rtf1\\mac " + a + "}", false},
     };
     for (const Case& c : cases) {
