@@ -27,33 +27,39 @@ uint32_t CrcStep(uint32_t crc, uint8_t byte) {
 
 PkwareCipher::PkwareCipher(std::string_view password) {
     for (char c : password)
-        Update(static_cast<uint8_t>(c));
+        Update(keys_, static_cast<uint8_t>(c));
 }
 
+// The keys are advanced in a local copy: bytes written through `data` may alias any object, so
+// keys kept in the member would go back to memory on every byte.
 void PkwareCipher::Decrypt(uint8_t* data, size_t size) {
+    Keys keys = keys_;
     for (size_t i = 0; i < size; ++i) {
-        data[i] ^= StreamByte();
-        Update(data[i]);
+        data[i] ^= StreamByte(keys);
+        Update(keys, data[i]);
     }
+    keys_ = keys;
 }
 
 void PkwareCipher::Encrypt(uint8_t* data, size_t size) {
+    Keys keys = keys_;
     for (size_t i = 0; i < size; ++i) {
         const uint8_t plain = data[i];
-        data[i] ^= StreamByte();
-        Update(plain);
+        data[i] ^= StreamByte(keys);
+        Update(keys, plain);
     }
+    keys_ = keys;
 }
 
-uint8_t PkwareCipher::StreamByte() const {
-    const uint32_t temp = (keys_[2] | 2) & 0xffff;
+uint8_t PkwareCipher::StreamByte(const Keys& keys) {
+    const uint32_t temp = (keys.k2 | 2) & 0xffff;
     return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
 }
 
-void PkwareCipher::Update(uint8_t plain) {
-    keys_[0] = CrcStep(keys_[0], plain);
-    keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813 + 1;
-    keys_[2] = CrcStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
+void PkwareCipher::Update(Keys& keys, uint8_t plain) {
+    keys.k0 = CrcStep(keys.k0, plain);
+    keys.k1 = (keys.k1 + (keys.k0 & 0xff)) * 134775813 + 1;
+    keys.k2 = CrcStep(keys.k2, static_cast<uint8_t>(keys.k1 >> 24));
 }
 
 }  // namespace qb6::archive

@@ -18,10 +18,15 @@ class PkwareCipher {
     void Encrypt(uint8_t* data, size_t size);
 
   private:
-    uint8_t StreamByte() const;
-    void Update(uint8_t plain);
+    struct Keys {
+        uint32_t k0 = 0x12345678;
+        uint32_t k1 = 0x23456789;
+        uint32_t k2 = 0x34567890;
+    };
+    static uint8_t StreamByte(const Keys& keys);
+    static void Update(Keys& keys, uint8_t plain);
 
-    uint32_t keys_[3] = {0x12345678, 0x23456789, 0x34567890};
+    Keys keys_;
 };
 
 }  // namespace qb6::archive

@@ -19,7 +19,6 @@
 #include "export/grade_export.h"
 #include "export/grade_file.h"
 #include "export/safe_file.h"
-#include "files/work_folder.h"
 
 namespace qb6::cli {
 namespace {
@@ -67,11 +66,11 @@ class Exporter {
           terminal_(!batch && isatty(STDERR_FILENO) != 0),
           read_ahead_(ReadAheadWorkers(batch)) {}
 
-    // Exports report file `index`, unpacked into `work_folder`; returns the exit code.
-    int Export(const fs::path& input, size_t index, const std::string& work_folder) {
+    // Exports report file `index`; returns the exit code.
+    int Export(const fs::path& input, size_t index) {
         bool named = false;
         try {
-            const int code = ExportNamed(input, index, work_folder, named);
+            const int code = ExportNamed(input, index, named);
             if (!named && batch_) names_.Skip(index);
             return code;
         } catch (...) {
@@ -88,10 +87,10 @@ class Exporter {
         return batch || cores < 2 ? 0 : cores - 1;
     }
 
-    int ExportNamed(const fs::path& input, size_t index, const std::string& work_folder,
-                    bool& named) {
-        // The grade file takes of each document only its merge fields.
-        ReportFileSession file(passwords_, work_folder, FirstReport::kShown,
+    int ExportNamed(const fs::path& input, size_t index, bool& named) {
+        // Each file is unpacked into a work folder of its own, which its session removes. The
+        // grade file takes of each document only its merge fields.
+        ReportFileSession file(passwords_, std::nullopt, FirstReport::kShown,
                                DocumentUse::kMergeFields);
         if (!file.Open(input.string())) return kExitRefused;
         ReportSession& session = file.Session();
@@ -155,13 +154,7 @@ int RunExport(const Args& args) {
         !MakeOutputFolder(output))
         return kExitRefused;
     Exporter exporter(parsed.Values("--password"), output, batch);
-    // Each report file is unpacked into a folder of its own inside this run's work folder.
-    files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();
-    work_folder.Open();
-    return RunBatch(inputs.files, [&](size_t i) {
-        return exporter.Export(inputs.files[i], i,
-                               (fs::path(work_folder.Path()) / std::to_string(i + 1)).string());
-    });
+    return RunBatch(inputs.files, [&](size_t i) { return exporter.Export(inputs.files[i], i); });
 }
 
 }  // namespace qb6::cli
