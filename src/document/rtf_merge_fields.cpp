@@ -105,7 +105,8 @@ class MergeFieldScan {
     bool Recording() const { return recording_part_ >= 0; }
     // The text of the merge field whose markers enclose what the current group adds, if any.
     std::string* RecordedText();
-    MergeFields Result() const;
+    // Hands out what the scan found; the scan is done with it.
+    MergeFields TakeResult();
 
     RtfLexer lexer_;
     std::vector<Group> stack_;
@@ -214,17 +215,17 @@ std::optional<MergeFields> MergeFieldScan::Run() {
         paragraphs_ > kMostParagraphs || inlines_ > kMostInlines || characters_ > kMostCharacters ||
         pictures_ > kMostPictures)
         return std::nullopt;
-    return Result();
+    return TakeResult();
 }
 
-MergeFields MergeFieldScan::Result() const {
+MergeFields MergeFieldScan::TakeResult() {
     MergeFields fields;
+    for (ScannedPart& part : parts_)
+        for (ScannedField& field : part.fields)
+            fields.texts.try_emplace(FoldedName(field.name), std::move(field.text));
     for (auto part = parts_.rbegin(); part != parts_.rend(); ++part)
-        for (const ScannedField& field : part->fields)
-            if (!field.name.empty()) fields.names.push_back(field.name);
-    for (const ScannedPart& part : parts_)
-        for (const ScannedField& field : part.fields)
-            fields.texts.try_emplace(FoldedName(field.name), field.text);
+        for (ScannedField& field : part->fields)
+            if (!field.name.empty()) fields.names.push_back(std::move(field.name));
     return fields;
 }
 
