@@ -80,9 +80,12 @@ DocumentReadAhead::~DocumentReadAhead() {
 
 std::optional<unsigned> DocumentReadAhead::WorkerOf(int position) const {
     // In each run of 2n + 1 reports the caller reads the first itself, between the reports it
-    // walks, and the n workers two each: so all cores stay busy without one more thread.
+    // walks, and the n workers two each: so all cores stay busy without one more thread. The
+    // runs begin at report 2: the caller has read report 1 on opening, and reads report 2
+    // while the workers open the table.
+    if (position < 2) return std::nullopt;
     const unsigned run = 2 * workers_ + 1;
-    const unsigned slot = static_cast<unsigned>(position - 1) % run;
+    const unsigned slot = static_cast<unsigned>(position - 2) % run;
     if (slot == 0) return std::nullopt;
     return (slot - 1) % workers_;
 }

@@ -100,9 +100,11 @@ TEST_F(DocumentReadAheadTest, PositionsPassedOrNeverReadAreLeftToTheCaller) {
         ASSERT_TRUE(ahead->Take(3).has_value());
         EXPECT_FALSE(ahead->Take(2).has_value());  // passed
         EXPECT_FALSE(ahead->Take(3).has_value());  // taken
-        const std::optional<ReadDocument> last = ahead->Take(kReports);
+        // Report 6 is the last a worker reads; report 7 begins a run, the caller's.
+        const std::optional<ReadDocument> last = ahead->Take(kReports - 1);
         ASSERT_TRUE(last.has_value());
-        EXPECT_EQ(Summary(*last), in_place.back());
+        EXPECT_EQ(Summary(*last), in_place[kReports - 2]);
+        EXPECT_FALSE(ahead->Take(kReports).has_value());
         EXPECT_FALSE(ahead->Take(kReports + 1).has_value());  // past the table's end
     }
     // A table the workers cannot open: every position is the caller's, none waits forever.
