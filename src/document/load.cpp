@@ -28,7 +28,8 @@ Document LoadDocument(std::string_view stored) {
 
 MergeFields LoadMergeFields(std::string_view stored) {
     if (DetectStoredForm(stored) == StoredForm::kRtf)
-        if (std::optional<MergeFields> scanned = ScanRtfMergeFields(stored)) return std::move(*scanned);
+        if (std::optional<MergeFields> scanned = ScanRtfMergeFields(stored))
+            return std::move(*scanned);
     return MergeFieldsOf(LoadDocument(stored));
 }
 

@@ -132,7 +132,7 @@ class ReportSession {
     // The current report's stored document ("Zeugnisdaten") as it lies in the table.
     std::string StoredDocument() const;
     // The current report's document; empty unless the report is of form type "QBZ" and its
-    // document was read.
+    // document was read (HasDocument), and with DocumentUse::kMergeFields.
     const doc::Document& Document() const { return document_; }
     bool HasDocument() const { return has_document_; }
     // The merge fields of the current report's document, with either DocumentUse.
