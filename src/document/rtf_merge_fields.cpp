@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/cp1252.h"
@@ -99,6 +101,7 @@ class MergeFieldScan {
 
     void CommitFont();
     bool IsWindows1252Font(int32_t font) const;
+    void AddStyleFont(int32_t font);
     // Applying a style may select any font its words name.
     void ApplyStyleFonts();
 
@@ -145,7 +148,12 @@ class MergeFieldScan {
     bool font_pending_ = false;
     int32_t font_number_ = 0;
     bool font_is_symbol_ = false;
-    std::vector<int32_t> style_fonts_;  // fonts that the style sheet's words name
+    // The fonts that the style sheet's words name, kept with how many of them are symbol fonts
+    // (those named by a negative number, the default font, asked when a style is applied), so
+    // that applying a style costs the same however many fonts the styles name.
+    std::unordered_set<int32_t> style_fonts_;
+    size_t symbol_style_fonts_ = 0;
+    bool style_names_default_font_ = false;
 
     std::string buffer_;
 };
@@ -292,7 +300,7 @@ void MergeFieldScan::OnControlWord() {
     // change where text goes.
     if (state().dest == Dest::kStyleEntry) {
         if (info.kw >= Kw::kFrameWidth && info.kw <= Kw::kFrameWrap) throw Unsure{};
-        if (info.kw == Kw::kFont) style_fonts_.push_back(lexer_.param());
+        if (info.kw == Kw::kFont) AddStyleFont(lexer_.param());
         return;
     }
     OnWord(info.kw, info.value, lexer_.param());
@@ -728,8 +736,11 @@ void MergeFieldScan::FinishPicture(const Group& popped) {
 
 void MergeFieldScan::CommitFont() {
     if (!font_pending_) return;
-    symbol_fonts_[font_number_] = font_is_symbol_;
     font_pending_ = false;
+    bool& symbol = symbol_fonts_[font_number_];
+    if (symbol != font_is_symbol_ && style_fonts_.count(font_number_) != 0)
+        font_is_symbol_ ? ++symbol_style_fonts_ : --symbol_style_fonts_;
+    symbol = font_is_symbol_;
 }
 
 bool MergeFieldScan::IsWindows1252Font(int32_t font) const {
@@ -737,9 +748,17 @@ bool MergeFieldScan::IsWindows1252Font(int32_t font) const {
     return found == symbol_fonts_.end() || !found->second;
 }
 
+void MergeFieldScan::AddStyleFont(int32_t font) {
+    if (font < 0) {
+        style_names_default_font_ = true;
+    } else if (style_fonts_.insert(font).second && !IsWindows1252Font(font)) {
+        ++symbol_style_fonts_;
+    }
+}
+
 void MergeFieldScan::ApplyStyleFonts() {
-    for (int32_t font : style_fonts_)
-        if (!IsWindows1252Font(font)) state().windows_1252 = false;
+    if (symbol_style_fonts_ > 0 || (style_names_default_font_ && !IsWindows1252Font(-1)))
+        state().windows_1252 = false;
 }
 
 }  // namespace

@@ -141,6 +141,15 @@ TEST(RtfMergeFieldScan, AnswersAsTheReaderWhereSureAndOtherwiseNot) {
          "{\\rtf1\\deff1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\plain " + a + "}", false},
         {"a symbol font as the plain font",
          "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\*\\defchp\\f1}\\plain " + a + "}", false},
+        {"a style that selects a text font",
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset2 "
+         "Symbol;}}{\\stylesheet{\\s1\\f0 "
+         "Text;}}\\s1 " +
+             a + "}",
+         true},
+        {"a style whose font becomes a symbol font after the style sheet",
+         "{\\rtf1{\\stylesheet{\\s1\\f1 Sym;}}{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\s1 " + a + "}",
+         false},
         {"a style that may select a symbol font",
          "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\stylesheet{\\s1\\f1 Sym;}}\\s1 " + a + "}",
          false},
