@@ -148,9 +148,9 @@ class MergeFieldScan {
     bool font_pending_ = false;
     int32_t font_number_ = 0;
     bool font_is_symbol_ = false;
-    // The fonts that the style sheet's words name, kept with how many of them are symbol fonts
-    // (those named by a negative number, the default font, asked when a style is applied), so
-    // that applying a style costs the same however many fonts the styles name.
+    // The fonts that the style sheet's words name, kept with the count of those that are symbol
+    // fonts, so that applying a style costs the same however many fonts the styles name. A
+    // negative number names the default font, which is asked when a style is applied.
     std::unordered_set<int32_t> style_fonts_;
     size_t symbol_style_fonts_ = 0;
     bool style_names_default_font_ = false;
