@@ -1,6 +1,6 @@
 // Arbitrary bytes as a report file, opened and exported as "qb6 export" does: the archive
-// unpacked into a scratch work folder, both tables opened, every report shown with its document
-// read, and the grade file built. Refusals end in the errors each layer documents.
+// unpacked into a scratch work folder, both tables opened, every report shown with its document's
+// merge fields read, and the grade file built. Refusals end in the errors each layer documents.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.clock = [] { return 45731.5; };  // 15 March 2025, noon
     options.archive.max_member_size = uint64_t{16} << 20;
     options.work_folder = scratch.Folder() + "/work";
+    options.document_use = qb6::DocumentUse::kMergeFields;
     try {
         qb6::ReportSession session(options);
         if (session.Open(scratch.File()).Opened()) qb6::BuildGradeFile(session, "fuzz");
