@@ -91,8 +91,13 @@ std::optional<unsigned> DocumentReadAhead::WorkerOf(int position) const {
 }
 
 bool DocumentReadAhead::MayRead(int position) const {
-    // One run of reports ahead of the caller keeps every worker busy.
-    return stopping_ || position <= taken_ + 2 * static_cast<int>(workers_) + 1;
+    // One run of reports ahead of the caller keeps every worker busy. Merge fields take little
+    // memory, so a worker may read further ahead (the stored budget still holds): then it seldom
+    // stops to wait for the caller, and a worker woken by the caller tends to be put on the
+    // caller's processor, where the two take turns.
+    const int ahead =
+        use_ == DocumentUse::kMergeFields ? kMergeFieldsAhead : 2 * static_cast<int>(workers_) + 1;
+    return stopping_ || position <= taken_ + ahead;
 }
 
 bool DocumentReadAhead::MayLoad(int position, size_t stored_size) const {

@@ -3,8 +3,9 @@
 // table in order, as the grade-file export does: reading a document takes most of the time of
 // a report, and each can be read without the others. Every worker opens the table files again
 // with a cursor of its own and reads its share of the documents, never more than a few
-// reports ahead of the caller and never more stored text at once than a fixed budget, so memory
-// stays bounded however large the class and its documents are.
+// reports ahead of the caller (a few dozen when only merge fields are kept) and never more
+// stored text at once than a fixed budget, so memory stays bounded however large the class and
+// its documents are.
 
 #include <condition_variable>
 #include <cstddef>
@@ -51,6 +52,8 @@ class DocumentReadAhead {
     // Stored text of the documents read ahead and not yet taken. Real documents take about
     // 100 KB, so this never holds back a real class; one larger document is still read, alone.
     static constexpr size_t kStoredBudget = size_t{16} << 20;
+    // Reports a worker may read ahead of the caller when only merge fields are kept.
+    static constexpr int kMergeFieldsAhead = 64;
 
     // Starts `workers` threads (1 … kMostWorkers) on the table `table_name` of `folder`, opened
     // with `options` and the passwords `passwords` holds (no prompt: a table they do not open
