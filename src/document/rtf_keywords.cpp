@@ -469,6 +469,8 @@ constexpr Entry kWords[] = {
     {"piccropb", W(Kw::kCropBottom)},
 };
 
+constexpr size_t kLongestWord = 24;
+
 // Open addressing over the words, at most half full. A word is packed into three 64-bit
 // numbers, so a lookup costs one multiply-shift hash and nearly always a single compare of
 // three numbers: control words come by the thousand in every document.
@@ -499,7 +501,6 @@ class KeywordIndex {
     }
 
   private:
-    static constexpr size_t kLongestWord = 24;
     static_assert(
         [] {
             for (const Entry& entry : kWords)
@@ -550,6 +551,14 @@ class KeywordIndex {
 };
 
 }  // namespace
+
+KeywordFilter::KeywordFilter(bool (*wanted)(const KeywordInfo&)) {
+    static_assert(kLongestListed >= kLongestWord);
+    for (const Entry& entry : kWords)
+        if (wanted(entry.info)) bits_[Index(entry.word)] = true;
+    for (std::string_view word : kSkipped)
+        if (wanted(D(Kw::kSkip))) bits_[Index(word)] = true;
+}
 
 KeywordInfo LookupKeyword(std::string_view word) {
     static const KeywordIndex index;

@@ -1,6 +1,7 @@
 #pragma once
 // The RTF control words the reader acts on.
 
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -295,5 +296,29 @@ struct KeywordInfo {
 };
 
 KeywordInfo LookupKeyword(std::string_view word);
+
+// A quick test before LookupKeyword for a reader that acts on few words: false only for a word
+// that is not listed, or listed with a meaning `wanted` does not take. Words are told apart by
+// their length and first two letters, so most others are passed over without a look-up.
+class KeywordFilter {
+  public:
+    explicit KeywordFilter(bool (*wanted)(const KeywordInfo&));
+
+    bool MayBeWanted(std::string_view word) const {
+        if (word.empty() || word.size() > kLongestListed) return false;
+        return bits_[Index(word)];
+    }
+
+  private:
+    static constexpr size_t kLongestListed = 24;
+    // ASCII letters without regard to case, five bits each: a word that differs only in case
+    // shares its bit, which can only let more words through.
+    static size_t Index(std::string_view word) {
+        const size_t second = word.size() > 1 ? static_cast<unsigned char>(word[1]) & 31u : 0;
+        return (word.size() * 32 + (static_cast<unsigned char>(word[0]) & 31u)) * 32 + second;
+    }
+
+    std::bitset<(kLongestListed + 1) * 32 * 32> bits_;
+};
 
 }  // namespace qb6::doc

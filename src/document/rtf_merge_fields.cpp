@@ -68,6 +68,52 @@ struct ScannedPart {
 // The scan meets what it does not follow: the document is to be read whole.
 struct Unsure {};
 
+bool IsFrameWord(Kw kw) {
+    return kw >= Kw::kFrameWidth && kw <= Kw::kFrameWrap;
+}
+
+// The words the scan acts on: every destination, and the words its OnWord handles (and a style
+// entry, frames and fonts). Any other word does what an unknown word does.
+bool IsFollowed(const KeywordInfo& info) {
+    if (info.destination || IsFrameWord(info.kw)) return true;
+    switch (info.kw) {
+        case Kw::kMac:
+        case Kw::kPc:
+        case Kw::kPca:
+        case Kw::kAnsiCpg:
+        case Kw::kFontCharset:
+        case Kw::kDeff:
+        case Kw::kPlain:
+        case Kw::kFont:
+        case Kw::kStyle:
+        case Kw::kUc:
+        case Kw::kU:
+        case Kw::kPar:
+        case Kw::kCell:
+        case Kw::kNestCell:
+        case Kw::kRow:
+        case Kw::kNestRow:
+        case Kw::kNestLevel:
+        case Kw::kSect:
+        case Kw::kLine:
+        case Kw::kTab:
+        case Kw::kPage:
+        case Kw::kColumn:
+        case Kw::kFootnoteMark:
+        case Kw::kPageNumberChar:
+        case Kw::kChar:
+        case Kw::kPng:
+        case Kw::kJpeg:
+        case Kw::kWmf:
+        case Kw::kEmf:
+        case Kw::kBmp:
+        case Kw::kOtherPictureFormat:
+            return true;
+        default:
+            return false;
+    }
+}
+
 class MergeFieldScan {
   public:
     explicit MergeFieldScan(std::string_view rtf) : lexer_(rtf) {}
@@ -286,6 +332,12 @@ void MergeFieldScan::OnControlWord() {
         --skip_;
         return;
     }
+    // Most words only format: they are passed over as the look-up would leave them.
+    static const KeywordFilter kFollowed(&IsFollowed);
+    if (!kFollowed.MayBeWanted(lexer_.word())) {
+        if (ignorable) SkipGroup();
+        return;
+    }
     const KeywordInfo info = LookupKeyword(lexer_.word());
     if (info.destination) {
         OnDestination(info, ignorable, fresh);
@@ -299,7 +351,7 @@ void MergeFieldScan::OnControlWord() {
     // A style's words take effect where the style is applied; of them only a frame would
     // change where text goes.
     if (state().dest == Dest::kStyleEntry) {
-        if (info.kw >= Kw::kFrameWidth && info.kw <= Kw::kFrameWrap) throw Unsure{};
+        if (IsFrameWord(info.kw)) throw Unsure{};
         if (info.kw == Kw::kFont) AddStyleFont(lexer_.param());
         return;
     }
@@ -545,7 +597,7 @@ void MergeFieldScan::OnWord(Kw kw, int32_t value, int32_t param) {
             break;
         default:
             // A positioned paragraph leaves the text flow for a frame after its anchor.
-            if (kw >= Kw::kFrameWidth && kw <= Kw::kFrameWrap) throw Unsure{};
+            if (IsFrameWord(kw)) throw Unsure{};
             break;
     }
 }
