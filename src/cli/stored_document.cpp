@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
@@ -46,9 +45,9 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     out["variables"] = std::move(variables);
     out["fields"] = nlohmann::ordered_json::array();
     // The texts as the merge-field-text query gives them: Windows-1252, shown in UTF-8.
-    std::unordered_map<std::string, std::string> texts = doc::MergeFieldTextsUtf8(document);
-    for (const std::string& name : doc::MergeFieldNames(document))
-        out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(texts[doc::FoldedName(name)]))});
+    const doc::MergeFields fields = doc::MergeFieldsOf(document);
+    for (const std::string& name : fields.names)
+        out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(fields.Text(name)))});
     Out() << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return kExitOk;
 }

@@ -93,6 +93,11 @@ std::unordered_map<std::string, std::string> MergeFieldTextsUtf8(const Document&
     return texts;
 }
 
+std::string MergeFields::Text(std::string_view name) const {
+    const auto text = texts.find(FoldedName(name));
+    return text == texts.end() ? std::string() : text->second;
+}
+
 MergeFields MergeFieldsOf(const Document& document) {
     return {MergeFieldNames(document), MergeFieldTextsUtf8(document)};
 }

@@ -34,6 +34,8 @@ struct MergeFields {
     std::vector<std::string> names;
     std::unordered_map<std::string, std::string> texts;
     bool operator==(const MergeFields&) const = default;
+    // MergeFieldTextUtf8 of `name`: its text by the folded name; empty when there is none.
+    std::string Text(std::string_view name) const;
 };
 MergeFields MergeFieldsOf(const Document& document);
 

@@ -36,8 +36,7 @@ std::string BuildGradeFile(ReportSession& session, std::string_view program_vers
         const doc::MergeFields& fields = session.MergeFields();
         builder.AddReport(session.Zeugnis(), session.Schueler(),
                           CollectFieldTexts(fields.names, [&fields](std::string_view name) {
-                              const auto text = fields.texts.find(doc::FoldedName(name));
-                              return text == fields.texts.end() ? std::string() : text->second;
+                              return fields.Text(name);
                           }));
         if (progress) progress(++done, total);
         session.CursorNext();
