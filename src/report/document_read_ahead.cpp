@@ -22,12 +22,10 @@ std::optional<std::string> ReadStoredText(const tables::Table& reports, std::str
 ReadDocument LoadStoredDocument(std::string_view stored, DocumentUse use) {
     ReadDocument read;
     try {
-        if (use == DocumentUse::kMergeFields) {
+        if (use == DocumentUse::kMergeFields)
             read.merge_fields = doc::LoadMergeFields(stored);
-        } else {
+        else
             read.document = doc::LoadDocument(stored);
-            read.merge_fields = doc::MergeFieldsOf(read.document);
-        }
     } catch (const std::exception& error) {
         read = ReadDocument{};
         read.error = error.what();

@@ -28,8 +28,8 @@ namespace qb6 {
 // the grade-file export needs, read at a fraction of the cost).
 enum class DocumentUse : uint8_t { kWhole, kMergeFields };
 
-// One report's document as reading it ended: the model (empty for kMergeFields) and its merge
-// fields, or the reader's error text.
+// One report's document as reading it ended: the model (kWhole) or its merge fields
+// (kMergeFields), or the reader's error text.
 struct ReadDocument {
     doc::Document document;
     doc::MergeFields merge_fields;

@@ -132,7 +132,7 @@ void ReportSession::ShowDocument(const std::string& form_type) {
     // read again, so that a password given since counts.
     if (has_document_ && document_position_ == position && CarriesDocument(form_type)) return;
     document_ = doc::Document{};
-    merge_fields_ = doc::MergeFields{};
+    merge_fields_.reset();
     has_document_ = false;
     document_position_ = 0;
     if (!CarriesDocument(form_type)) return;
@@ -146,9 +146,15 @@ void ReportSession::ShowDocument(const std::string& form_type) {
         return;
     }
     document_ = std::move(read.document);
-    merge_fields_ = std::move(read.merge_fields);
+    if (options_.document_use == DocumentUse::kMergeFields)
+        merge_fields_ = std::move(read.merge_fields);
     has_document_ = true;
     document_position_ = position;
+}
+
+const doc::MergeFields& ReportSession::MergeFields() const {
+    if (!merge_fields_) merge_fields_ = doc::MergeFieldsOf(document_);
+    return *merge_fields_;
 }
 
 void ReportSession::ReadDocumentsAhead(unsigned workers) {

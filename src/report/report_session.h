@@ -135,8 +135,9 @@ class ReportSession {
     // document was read (HasDocument), and with DocumentUse::kMergeFields.
     const doc::Document& Document() const { return document_; }
     bool HasDocument() const { return has_document_; }
-    // The merge fields of the current report's document, with either DocumentUse.
-    const doc::MergeFields& MergeFields() const { return merge_fields_; }
+    // The merge fields of the current report's document, with either DocumentUse (of a whole
+    // document gathered when first asked: the viewer seldom asks).
+    const doc::MergeFields& MergeFields() const;
 
     double Today() const;
 
@@ -167,7 +168,7 @@ class ReportSession {
     std::string status_text_;
     std::string form_type_;
     doc::Document document_;
-    doc::MergeFields merge_fields_;
+    mutable std::optional<doc::MergeFields> merge_fields_;  // none: not gathered yet
     bool has_document_ = false;
     // The position whose document document_ is: showing it again reads nothing (0: none).
     int document_position_ = 0;

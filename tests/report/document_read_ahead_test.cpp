@@ -43,15 +43,18 @@ class DocumentReadAheadTest : public ::testing::Test {
         for (session_->CursorFirst(); !session_->CursorEof(); session_->CursorNext()) {
             session_->ShowCurrentReport();
             read.push_back(
-                Summary(ReadStoredDocument(*session_->ReportTable(), DocumentUse::kWhole)));
+                Summary(ReadStoredDocument(*session_->ReportTable(), DocumentUse::kWhole),
+                        DocumentUse::kWhole));
         }
         return read;
     }
 
-    static std::string Summary(const ReadDocument& read) {
+    // The merge-field names of a document read with `use`, or the error.
+    static std::string Summary(const ReadDocument& read, DocumentUse use) {
         if (read.error) return "Fehler: " + *read.error;
         std::string names;
-        for (const auto& name : read.merge_fields.names)
+        for (const auto& name : use == DocumentUse::kWhole ? doc::MergeFieldNames(read.document)
+                                                           : read.merge_fields.names)
             names += name + ";";
         return names;
     }
@@ -86,7 +89,8 @@ TEST_F(DocumentReadAheadTest, GivesWhatReadingInPlaceGives) {
             if (!read) continue;
             ++read_ahead;
             // A "TIF" report carries no document, whatever its column holds.
-            EXPECT_EQ(Summary(*read), position == 2 ? "" : in_place[size_t(position - 1)])
+            EXPECT_EQ(Summary(*read, DocumentUse::kMergeFields),
+                      position == 2 ? "" : in_place[size_t(position - 1)])
                 << position;
         }
         EXPECT_GE(read_ahead, kReports / 2);
@@ -103,7 +107,7 @@ TEST_F(DocumentReadAheadTest, PositionsPassedOrNeverReadAreLeftToTheCaller) {
         // Report 6 is the last a worker reads; report 7 begins a run, the caller's.
         const std::optional<ReadDocument> last = ahead->Take(kReports - 1);
         ASSERT_TRUE(last.has_value());
-        EXPECT_EQ(Summary(*last), in_place[kReports - 2]);
+        EXPECT_EQ(Summary(*last, DocumentUse::kMergeFields), in_place[kReports - 2]);
         EXPECT_FALSE(ahead->Take(kReports).has_value());
         EXPECT_FALSE(ahead->Take(kReports + 1).has_value());  // past the table's end
     }
