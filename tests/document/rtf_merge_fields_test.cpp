@@ -194,24 +194,34 @@ TEST(RtfMergeFieldScan, AnswersForEveryReportOfTheSampleClassesAsTheReader) {
     }
 }
 
-class RtfMergeFieldSample : public ::testing::TestWithParam<const char*> {};
+struct Sample {
+    const char* fixture;
+    bool answered;  // else the scan gives up and the reader reads the document whole
+};
 
-// Documents of other word processors: the scan may give up on them, but never differs.
-TEST_P(RtfMergeFieldSample, NeverDiffersFromTheReader) {
-    ScanChecked(ReadFixture(GetParam()));
+class RtfMergeFieldSample : public ::testing::TestWithParam<Sample> {};
+
+// Documents of other word processors: the scan gives up on some, and never differs.
+TEST_P(RtfMergeFieldSample, AnswersAsTheReaderOrNotAtAll) {
+    EXPECT_EQ(ScanChecked(ReadFixture(GetParam().fixture)).has_value(), GetParam().answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, RtfMergeFieldSample,
-    ::testing::Values(
-        "rtf/parts_fields.rtf", "rtf/report_fields.rtf", "rtf/rtf_with_tag_mark.rtf",
-        "rtf-samples/02-word-mergefields-tables-ch.rtf", "rtf-samples/07-word-speiseplan-de.rtf",
-        "rtf-samples/09-word-nested-table-ch.rtf", "rtf-samples/14-textedit-table-de.rtf",
-        "rtf-samples/16-word2003-sample-table-list.rtf", "rtf-samples/17-wordpad-wmf-picture.rtf",
-        "rtf-samples/19-wordmac-headers-footers.rtf", "rtf-samples/20-word-tabs.rtf",
-        "rtf-samples/24-word-tables-merged-lists.rtf",
-        "rtf-samples/30-phprtflite-images-header.rtf", "rtf-samples/31-word-border-types.rtf",
-        "rtf-samples/33-userprops-proptypes.rtf"));
+    ::testing::Values(Sample{"rtf/parts_fields.rtf", true}, Sample{"rtf/report_fields.rtf", true},
+                      Sample{"rtf/rtf_with_tag_mark.rtf", true},
+                      Sample{"rtf-samples/02-word-mergefields-tables-ch.rtf", false},
+                      Sample{"rtf-samples/07-word-speiseplan-de.rtf", false},
+                      Sample{"rtf-samples/09-word-nested-table-ch.rtf", false},
+                      Sample{"rtf-samples/14-textedit-table-de.rtf", true},
+                      Sample{"rtf-samples/16-word2003-sample-table-list.rtf", false},
+                      Sample{"rtf-samples/17-wordpad-wmf-picture.rtf", true},
+                      Sample{"rtf-samples/19-wordmac-headers-footers.rtf", false},
+                      Sample{"rtf-samples/20-word-tabs.rtf", false},
+                      Sample{"rtf-samples/24-word-tables-merged-lists.rtf", false},
+                      Sample{"rtf-samples/30-phprtflite-images-header.rtf", true},
+                      Sample{"rtf-samples/31-word-border-types.rtf", false},
+                      Sample{"rtf-samples/33-userprops-proptypes.rtf", true}));
 
 }  // namespace
 }  // namespace qb6::doc
