@@ -128,7 +128,7 @@ bool NoHyphenValid(std::string_view list, int32_t count) {
         if (i == 0 || list[i - 1] == '\0') return false;
         ++ends;
     }
-    return ends == count + 1;
+    return int64_t{ends} == int64_t{count} + 1;
 }
 
 // The states must form a tree from state 0, one transition into each other state, so that every

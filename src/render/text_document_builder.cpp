@@ -73,11 +73,7 @@ class Builder {
   public:
     Builder(QTextDocument& document, const doc::CharFormat& default_format,
             const BuildOptions& options, double device_per_twip, BuiltDocument& out)
-        : document_(document),
-          default_format_(default_format),
-          options_(options),
-          device_per_twip_(device_per_twip),
-          out_(out) {
+        : document_(document), options_(options), device_per_twip_(device_per_twip), out_(out) {
         default_font_ = default_format.font.empty() ? kFallbackFont : default_format.font;
     }
 
@@ -721,7 +717,6 @@ class Builder {
     };
 
     QTextDocument& document_;
-    const doc::CharFormat& default_format_;
     const BuildOptions& options_;
     double device_per_twip_;  // horizontal indents are taken in device units
     BuiltDocument& out_;

@@ -160,6 +160,14 @@ TEST_F(HyphenPatternsCache, RefusesDamagedOrForeignCaches) {
     std::memcpy(damaged->nohyphen, "\0-", 3);
     damaged->nohyphenl = 1;
     EXPECT_FALSE(DeserializePatterns(SerializePatterns(*damaged, "k"), "k"));
+
+    // One level whose count of such strings is the largest 32-bit number: the count plus one
+    // must not overflow.
+    const std::string_view largest_count(
+        "QB6HYPH1\x01\0\0\0k\x02\0\0\0\0\0\x03\x03\0\0\0\0\x09\0\0\0ISO\0"
+        "\x03\0\0\0\0\xff\xff\xff\x7f\x02\0\0\0\x01\0\0",
+        49);
+    EXPECT_FALSE(DeserializePatterns(largest_count, "k"));
 }
 
 // The loader compiles the patterns once, then reads the cache until the pattern file changes.
