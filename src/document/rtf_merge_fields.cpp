@@ -143,6 +143,7 @@ class MergeFieldScan {
     void StartFieldResult();
     void PlaceStartMarker(const OpenField& field, std::string name);
     void CloseField();
+    void CloseFieldsOfClosedGroups();
     void FinishPicture(const Group& popped);
 
     void CommitFont();
@@ -305,14 +306,16 @@ void MergeFieldScan::PopGroup() {
         if (popped.dest == Dest::kPict) FinishPicture(popped);
         if (popped.dest == Dest::kDefChp) plain_font_ = popped.font;
     }
-    while (!fields_.empty() && fields_.back().depth > stack_.size())
-        CloseField();
+    CloseFieldsOfClosedGroups();
     if (popped.part != state().part) FinishPart(popped.part);
 }
 
 void MergeFieldScan::SkipGroup() {
     lexer_.SkipGroup(static_cast<int>(stack_.size()), kMaxRtfGroupDepth);
-    if (stack_.size() > 1) stack_.pop_back();
+    if (stack_.size() > 1) {
+        stack_.pop_back();
+        CloseFieldsOfClosedGroups();
+    }
     fresh_ = ignorable_ = false;
 }
 
@@ -747,6 +750,12 @@ void MergeFieldScan::PlaceStartMarker(const OpenField& field, std::string name) 
     fields.push_back({std::move(name), {}});
     recording_part_ = field.part;
     recording_field_ = fields.size() - 1;
+}
+
+// As in the reader: a field ends with its group, read to its end or skipped.
+void MergeFieldScan::CloseFieldsOfClosedGroups() {
+    while (!fields_.empty() && fields_.back().depth > stack_.size())
+        CloseField();
 }
 
 void MergeFieldScan::CloseField() {

@@ -139,8 +139,7 @@ void RtfReader::PopGroup() {
     if (popped.dest == Dest::kFontTable && font_pending_) CommitFont();
     ReleaseRowDef(popped);
     if (popped.dest != state().dest) EndDestination(popped);
-    while (!fields_.empty() && fields_.back().depth > stack_.size())
-        CloseField();
+    CloseFieldsOfClosedGroups();
     if (popped.sink != state().sink) FinishSink(popped.sink, popped);
     if (shape_ && stack_.size() < shape_->depth) FinishShape();
     if (stack_.size() == 1) body_end_ = popped;
@@ -154,6 +153,7 @@ void RtfReader::SkipGroup() {
         GroupState popped = std::move(stack_.back());
         stack_.pop_back();
         ReleaseRowDef(popped);
+        CloseFieldsOfClosedGroups();
     }
     fresh_ = ignorable_ = false;
 }
@@ -916,6 +916,12 @@ void RtfReader::EmitFieldMarker(OpenField& field, InlineKind kind) {
     }
     marker.field.pairing = field.pairing;
     sinks_[static_cast<size_t>(field.sink)].builder.AddInline(std::move(marker));
+}
+
+// A field ends with its group, whether the group was read to its end or skipped.
+void RtfReader::CloseFieldsOfClosedGroups() {
+    while (!fields_.empty() && fields_.back().depth > stack_.size())
+        CloseField();
 }
 
 void RtfReader::CloseField() {

@@ -372,6 +372,7 @@ class RtfReader {
     void StartField(bool form);
     void StartFieldResult();
     void CloseField();
+    void CloseFieldsOfClosedGroups();
     void EmitFieldMarker(OpenField& field, InlineKind kind);
 
     void PictureText(std::string_view raw);

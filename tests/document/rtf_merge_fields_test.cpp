@@ -111,6 +111,10 @@ TEST(RtfMergeFieldScan, AnswersAsTheReaderWhereSureAndOtherwiseNot) {
              "{\\fldrslt bis zum Ende\\par weiter",
          true},
         {"a section break outside fields", Document(a + "\\sect " + a + "\\par"), true},
+        {"a field ends with its group when the rest of the group is skipped",
+         Document("{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt Text}\\*\\x mehr} danach " + a +
+                  "{\\field\\*\\d}\\fldinst{}w\\par"),
+         true},
 
         {"not RTF", "{\\rtx1 " + a + "}", false},
         {"groups nested too deep", Document(std::string(600, '{') + a), false},

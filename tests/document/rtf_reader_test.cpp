@@ -382,6 +382,18 @@ TEST(RtfReader, MergeFieldsAndOtherFields) {
     EXPECT_EQ(second[8].text, "9");
 }
 
+// An ignorable destination in the middle of a field's group skips the rest of that group, and
+// the field ends there. Its instruction or parameter cannot be named after it has ended.
+TEST(RtfReader, FieldEndsWithItsGroupWhenTheRestOfTheGroupIsSkipped) {
+    const Document document = ReadSnippet(
+        R"({\field{\*\fldinst MERGEFIELD Name}{\fldrslt Text}\*\unbekannt mehr} danach\par)");
+    EXPECT_THAT(Show(document.parts[0]), ElementsAre("{Name|Text} danach"));
+    EXPECT_EQ(MergeFieldText(document, "Name"), "Text");
+    for (const char* rtf :
+         {R"({\rtf1 a{\field\*\d}\wpfldparam{}w})", R"({\rtf1 a{\field\*\d}\fldinst{}w})"})
+        EXPECT_THAT(Show(ReadRtf(rtf).parts[0]), ElementsAre("a")) << rtf;
+}
+
 TEST(RtfReader, UserPropertiesAndInformationGroup) {
     Document document = ReadRtf(testing::ReadFixture("rtf/report_fields.rtf"));
     std::vector<std::tuple<std::string, std::string, VariableType>> variables;
