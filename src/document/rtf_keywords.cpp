@@ -469,8 +469,6 @@ constexpr Entry kWords[] = {
     {"piccropb", W(Kw::kCropBottom)},
 };
 
-constexpr size_t kLongestWord = 24;
-
 // Open addressing over the words, at most half full. A word is packed into three 64-bit
 // numbers, so a lookup costs one multiply-shift hash and nearly always a single compare of
 // three numbers: control words come by the thousand in every document.
@@ -491,7 +489,7 @@ class KeywordIndex {
     }
 
     KeywordInfo Find(std::string_view word) const {
-        if (word.empty() || word.size() > kLongestWord) return KeywordInfo{};
+        if (word.empty() || word.size() > kLongestKeyword) return KeywordInfo{};
         const Key key = Pack(word);
         for (size_t at = Hash(key);; ++at) {
             const Key& slot = keys_[at & mask_];
@@ -504,9 +502,9 @@ class KeywordIndex {
     static_assert(
         [] {
             for (const Entry& entry : kWords)
-                if (entry.word.empty() || entry.word.size() > kLongestWord) return false;
+                if (entry.word.empty() || entry.word.size() > kLongestKeyword) return false;
             for (std::string_view word : kSkipped)
-                if (word.empty() || word.size() > kLongestWord) return false;
+                if (word.empty() || word.size() > kLongestKeyword) return false;
             return true;
         }(),
         "every listed control word fits a key");
@@ -553,11 +551,11 @@ class KeywordIndex {
 }  // namespace
 
 KeywordFilter::KeywordFilter(bool (*wanted)(const KeywordInfo&)) {
-    static_assert(kLongestListed >= kLongestWord);
     for (const Entry& entry : kWords)
         if (wanted(entry.info)) bits_[Index(entry.word)] = true;
-    for (std::string_view word : kSkipped)
-        if (wanted(D(Kw::kSkip))) bits_[Index(word)] = true;
+    if (wanted(D(Kw::kSkip)))
+        for (std::string_view word : kSkipped)
+            bits_[Index(word)] = true;
 }
 
 KeywordInfo LookupKeyword(std::string_view word) {

@@ -2,6 +2,7 @@
 // The RTF control words the reader acts on.
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -295,6 +296,9 @@ struct KeywordInfo {
     bool destination = false;
 };
 
+// No listed control word is longer.
+inline constexpr size_t kLongestKeyword = 24;
+
 KeywordInfo LookupKeyword(std::string_view word);
 
 // A quick test before LookupKeyword for a reader that acts on few words: false only for a word
@@ -305,12 +309,11 @@ class KeywordFilter {
     explicit KeywordFilter(bool (*wanted)(const KeywordInfo&));
 
     bool MayBeWanted(std::string_view word) const {
-        if (word.empty() || word.size() > kLongestListed) return false;
+        if (word.empty() || word.size() > kLongestKeyword) return false;
         return bits_[Index(word)];
     }
 
   private:
-    static constexpr size_t kLongestListed = 24;
     // ASCII letters without regard to case, five bits each: a word that differs only in case
     // shares its bit, which can only let more words through.
     static size_t Index(std::string_view word) {
@@ -318,7 +321,7 @@ class KeywordFilter {
         return (word.size() * 32 + (static_cast<unsigned char>(word[0]) & 31u)) * 32 + second;
     }
 
-    std::bitset<(kLongestListed + 1) * 32 * 32> bits_;
+    std::bitset<(kLongestKeyword + 1) * 32 * 32> bits_;
 };
 
 }  // namespace qb6::doc
