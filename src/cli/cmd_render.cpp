@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
+#include "render/document_fonts.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
@@ -241,6 +243,41 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
     return kExitOk;
 }
 
+// The fonts of the documents, each with the installed font that shows it: of one stored
+// document, or of the reports of a report file (or of report `only`), each font once.
+int ListFonts(const std::string& path, bool report_file, std::optional<int> only,
+              const std::vector<std::string>& passwords) {
+    std::vector<render::FontChoice> choices;
+    const auto add = [&](const doc::Document& document) {
+        for (render::FontChoice& choice : render::DocumentFontChoices(document)) {
+            const bool known = std::any_of(choices.begin(), choices.end(), [&](const auto& c) {
+                return c.name == choice.name && c.family == choice.family;
+            });
+            if (!known) choices.push_back(std::move(choice));
+        }
+    };
+    if (report_file) {
+        ReportFileSession file(passwords);
+        if (!file.Open(path)) return kExitRefused;
+        ReportSession& session = file.Session();
+        if (!ReportExists(session, only)) return kExitRefused;
+        if (!ForEachDocument(session, only, [&] {
+                add(session.Document());
+                return true;
+            }))
+            return kExitRefused;
+    } else {
+        std::optional<std::string> stored = ReadInputFile(path, kLargestDocumentFile);
+        if (!stored) return kExitRefused;
+        std::optional<doc::Document> document = LoadStoredDocument(*stored);
+        if (!document) return kExitRefused;
+        add(*document);
+    }
+    for (const render::FontChoice& choice : choices)
+        Out() << choice.name << " → " << choice.installed.toStdString() << '\n';
+    return kExitOk;
+}
+
 int ParseNumber(const std::string& option, const std::string& text, int lowest, int highest) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -289,6 +326,8 @@ int RunRender(const Args& args) {
 
     std::unique_ptr<QTemporaryDir> runtime_folder;
     auto application = StartQt(runtime_folder);
+    if (parsed.Has("--fonts"))
+        return ListFonts(path, report_file, only, parsed.Values("--password"));
     if (each) return RenderEachPupil(path, only, *each, parsed.Values("--password"));
     if (report_file) return RenderReportFile(path, only, output, parsed.Values("--password"));
     return RenderStoredDocument(path, output);

@@ -11,16 +11,17 @@ namespace qb6::cli {
 
 inline constexpr char kRenderUsage[] =
     "ZEUGNISDATEI|DOKUMENT... [-o AUSGABE.pdf|ORDNER] [--each ORDNER] [--report N] [--merged] "
-    "[--markers] [--png ORDNER --dpi N] [--password TABELLENPASSWORT]...";
+    "[--markers] [--png ORDNER --dpi N] [--fonts] [--password TABELLENPASSWORT]...";
 inline constexpr char kRenderSummary[] =
     "gibt die Seiten der Zeugnisse (oder eines Dokuments) als PDF oder PNG-Bilder aus; "
     "--merged wie beim Drucken; --each schreibt je Schüler eine PDF-Datei \"Zeugnis <Klasse> "
     "<Nachname>, <Vorname>.pdf\" (wie beim Drucken); mehrere Dateien auf allen Kernen, -o ist "
-    "dann ein Ordner und --each bekommt je Datei einen Unterordner";
+    "dann ein Ordner und --each bekommt je Datei einen Unterordner; --fonts gibt statt der "
+    "Seiten aus, welche installierte Schrift jede Schrift der Dokumente zeigt";
 
 inline const std::vector<std::string> kRenderValuedOptions = {"-o",    "--report",   "--png",
                                                               "--dpi", "--password", "--each"};
-inline const std::vector<std::string> kRenderFlags = {"--merged", "--markers"};
+inline const std::vector<std::string> kRenderFlags = {"--merged", "--markers", "--fonts"};
 
 // The name of the rendering program, found in the folder of the running qb6.
 inline constexpr char kRenderProgram[] = "qb6-render";

@@ -205,6 +205,12 @@ constexpr Entry kWords[] = {
     {"v", W(Kw::kHidden)},
     {"caps", W(Kw::kCaps)},
     {"scaps", W(Kw::kSmallCaps)},
+    {"loch", W(Kw::kLowAnsiText)},
+    {"hich", W(Kw::kHighAnsiText)},
+    {"dbch", W(Kw::kDoubleByteText)},
+    {"ltrch", W(Kw::kDirectedText)},
+    {"rtlch", W(Kw::kDirectedText)},
+    {"af", W(Kw::kAssociatedFont)},
     {"expndtw", W(Kw::kExpandTwips)},
     {"expnd", W(Kw::kExpandQuarterPoints)},
 

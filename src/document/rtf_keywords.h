@@ -92,6 +92,11 @@ enum class Kw : uint16_t {
     kHidden,
     kCaps,
     kSmallCaps,
+    kLowAnsiText,     // \loch
+    kHighAnsiText,    // \hich
+    kDoubleByteText,  // \dbch
+    kDirectedText,    // \ltrch, \rtlch
+    kAssociatedFont,  // \af
     kExpandTwips,
     kExpandQuarterPoints,
     // paragraph format

@@ -64,8 +64,14 @@ constexpr Twips kRtfPaperWidth = 12240;
 constexpr Twips kRtfPaperHeight = 15840;
 constexpr Twips kRtfMargin = 1440;
 
+// The characters that the next \f or \af names the font of: Word names one font for the low
+// and the high half of the single-byte characters (\loch, \hich), one for double-byte ones
+// (\dbch) and one for right-to-left text (\rtlch).
+enum class CharClass : uint8_t { kUnstated, kLowAnsi, kHighAnsi, kDoubleByte };
+
 struct CharProps {
     int32_t font = -1;  // font number; -1: the default font
+    CharClass char_class = CharClass::kUnstated;
     int32_t size = 24;
     bool bold = false;
     bool italic = false;

@@ -114,10 +114,35 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
                 font_name_.clear();
                 font_charset_ = 0;
                 font_traits_ = {};
+            } else if (c.char_class == CharClass::kDoubleByte) {
+                // The font of double-byte characters: their bytes are in its code page, but
+                // the letters of the text keep their font.
+                s.code_page = CodePageOfFont(param);
             } else {
                 c.font = param;
                 s.code_page = CodePageOfFont(param);
             }
+            break;
+        case Kw::kAssociatedFont:
+            // \loch\af: the font of the low single-byte characters, which the text is
+            // written in; the associated fonts of right-to-left, high and double-byte
+            // characters are not the text's.
+            if (c.char_class == CharClass::kLowAnsi && s.dest != Dest::kFontTable) {
+                c.font = param;
+                s.code_page = CodePageOfFont(param);
+            }
+            break;
+        case Kw::kLowAnsiText:
+            c.char_class = CharClass::kLowAnsi;
+            break;
+        case Kw::kHighAnsiText:
+            c.char_class = CharClass::kHighAnsi;
+            break;
+        case Kw::kDoubleByteText:
+            c.char_class = CharClass::kDoubleByte;
+            break;
+        case Kw::kDirectedText:
+            c.char_class = CharClass::kUnstated;
             break;
         case Kw::kFontSize:
             c.size = has_param && param > 0 ? std::min(param, kMaxFontSize) : 24;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 
 #include "render/font_line_metrics.h"
 #include "render/fonts.h"
@@ -100,6 +101,16 @@ FontExtent CharFormats::ExtentOf(const doc::CharFormat& format) {
     return Entry(format).extent;
 }
 
+QTextCharFormat CharFormats::SmallLettersOf(const doc::CharFormat& format) {
+    const Converted& entry = Entry(format);
+    return format.small_caps && !format.caps ? entry.small_letters : entry.format;
+}
+
+QChar CapitalOf(QChar letter) {
+    if (letter == QChar(0x00DF)) return QChar(0x1E9E);
+    return letter.toUpper();
+}
+
 CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
     const int full = FontPixelSize(f.size_half_points);
     QFont font = f.font.empty() ? DocumentFont(default_font_, 24, default_font_, default_family_)
@@ -109,11 +120,6 @@ CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setStrikeOut(f.strike || f.double_strike);
-    if (f.caps) {
-        font.setCapitalization(QFont::AllUppercase);
-    } else if (f.small_caps) {
-        font.setCapitalization(QFont::SmallCaps);
-    }
     if (f.letter_spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, f.letter_spacing);
 
     Converted out;
@@ -129,6 +135,12 @@ CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
     }
     if (f.highlight) {
         out.format.setBackground(QColor(f.highlight->red, f.highlight->green, f.highlight->blue));
+    }
+    if (f.small_caps && !f.caps) {
+        out.small_letters = out.format;
+        QFont small = font;
+        small.setPixelSize(std::max(1, static_cast<int>(std::lround(full * kSmallCapitalsScale))));
+        out.small_letters.setFont(small);
     }
     const QFontMetricsF metrics(font);
     // A line is as high as the font's single line spacing, its leading above the characters.

@@ -27,10 +27,14 @@ class CharFormats {
     QTextCharFormat Of(const doc::CharFormat& format);
     // The extent of a line of text in `format` (superscript and subscript shift included).
     FontExtent ExtentOf(const doc::CharFormat& format);
+    // The Qt format of the lower-case letters of `format` in small capitals: capitals of a
+    // smaller size.
+    QTextCharFormat SmallLettersOf(const doc::CharFormat& format);
 
   private:
     struct Converted {
         QTextCharFormat format;
+        QTextCharFormat small_letters;  // with small capitals
         QFont font;
         FontExtent extent;
     };
@@ -44,6 +48,14 @@ class CharFormats {
     static constexpr size_t kMostCachedFormats = 4096;
     static std::unordered_map<std::string, Converted>& Cache();
 };
+
+// Small capitals stand for lower-case letters at this share of the font's size, as
+// LibreOffice draws them.
+inline constexpr double kSmallCapitalsScale = 0.8;
+
+// The capital a letter is shown as in capitals: one character for one, so that shown places
+// stay those of the text (ß: ẞ).
+QChar CapitalOf(QChar letter);
 
 // The Qt line style of an underline.
 QTextCharFormat::UnderlineStyle UnderlineStyleOf(doc::Underline underline);

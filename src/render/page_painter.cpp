@@ -75,17 +75,17 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     const double advance = QFontMetricsF(font).horizontalAdvance(symbol);
     if (advance <= 0) return;
-    // Lines of symbols (underscores, hyphens, equals) run through the whole gap; dots start at
-    // the gap and are as many as fit on a grid of their width from the page's edge, as
-    // LibreOffice fills leaders.
+    // Lines of symbols (underscores, hyphens, equals) run through the whole gap; dots follow
+    // the text before the gap at their own width, as many as fit, so that the last one ends
+    // less than a dot before the text they lead to, as LibreOffice fills leaders.
     const bool dots = symbol == QChar('.') || symbol == QChar(0x00B7);
-    const double first = from;
-    const int count = dots ? static_cast<int>(std::floor(to / advance) - std::ceil(from / advance))
+    const int count = dots ? static_cast<int>(std::floor((to - from) / advance))
                            : static_cast<int>(std::ceil((to - from) / advance));
     if (count <= 0) return;
     painter.setFont(font);
     painter.setPen(leader.color);
     const double step = dots ? advance : (to - from) / count;
+    const double first = from;
     for (int i = 0; i < count; ++i) {
         painter.drawText(QPointF(first + i * step, y), QString(symbol));
     }

@@ -69,6 +69,26 @@ FontExtent ExtentOfLine(const ParagraphText& text, int start, int end, size_t& f
     return any ? extent : text.mark_extent;
 }
 
+// The farthest right tab stop: text aligned at a stop beyond the lines' right edge stands past
+// that edge on its line, as Word sets it (grade lists, tables of contents).
+double FarthestRightStop(const doc::ParagraphFormat& f) {
+    double farthest = 0;
+    for (const auto& tab : f.tabs) {
+        if (tab.kind == doc::TabKind::kRight) farthest = std::max<double>(farthest, tab.position);
+    }
+    return farthest;
+}
+
+bool HasTab(const QTextLine& line, const QString& text) {
+    return QStringView(text).mid(line.textStart(), line.textLength()).contains(QChar('\t'));
+}
+
+// Whether `line` runs to the end of the paragraph or to a line break.
+bool ReachesItsEnd(const QTextLine& line, const QString& text) {
+    const int end = line.textStart() + line.textLength();
+    return end >= text.size() || text[end - 1] == QChar(QChar::LineSeparator);
+}
+
 // Height and baseline of a line of `natural` extent under the paragraph's spacing rule.
 void ApplyLineSpacing(const doc::LineSpacing& spacing, FontExtent natural, ParagraphLine& line) {
     const double height = natural.ascent + natural.descent;
@@ -239,6 +259,9 @@ void BreakLines(LaidParagraph& laid, LayoutContext& context, const LineRoomAt& r
     const double left = f.left_indent + BorderRoom(f.borders.left);
     const double right = laid.width - f.right_indent - BorderRoom(f.borders.right);
     const double first_start = left + f.first_line_indent;
+    const bool left_aligned =
+        f.alignment != doc::Alignment::kCenter && f.alignment != doc::Alignment::kRight;
+    const double beyond_edge = left_aligned ? FarthestRightStop(f) : 0;
     laid.lines.clear();
     laid.leaders.clear();
     // Lines broken again look at the same tabs: they count once towards the document's cap.
@@ -261,6 +284,13 @@ void BreakLines(LaidParagraph& laid, LayoutContext& context, const LineRoomAt& r
         if (!line.isValid()) break;
         double x = laid.lines.empty() ? first_start : left;
         line.setLineWidth(std::max(kNarrowestLine, right - x));
+        if (beyond_edge > right && HasTab(line, laid.text.text)) {
+            // A stop past the edge: the line reaches it when the text aligned there then ends
+            // the line, as a page number in a table of contents does.
+            line.setLineWidth(beyond_edge - x);
+            if (!HasTab(line, laid.text.text) || !ReachesItsEnd(line, laid.text.text))
+                line.setLineWidth(std::max(kNarrowestLine, right - x));
+        }
         ParagraphLine metrics;
         measure(line, metrics);
         // A line moves down past objects that leave no room beside it; each move passes one

@@ -146,7 +146,33 @@ class Builder {
             }
             i = end;
         }
-        AppendShown(shown, format, true);
+        if (format.caps || format.small_caps) {
+            AppendCapitals(shown, format);
+        } else {
+            AppendShown(shown, format, true);
+        }
+    }
+
+    // Text in capitals, or in small capitals: its lower-case letters as smaller capitals.
+    void AppendCapitals(QString shown, const doc::CharFormat& format) {
+        const bool small = !format.caps;
+        const QTextCharFormat small_letters = context_.formats.SmallLettersOf(format);
+        int stretch = 0;  // start of the stretch of letters that were small or not
+        bool stretch_small = false;
+        const auto add_stretch = [&](int end) {
+            if (end == stretch) return;
+            AppendShown(shown.mid(stretch, end - stretch), format, true);
+            if (stretch_small) out_.formats.back().format = small_letters;
+        };
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+            const bool lower = shown[i].isLower();
+            if (lower) shown[i] = CapitalOf(shown[i]);
+            if (!small || lower == stretch_small) continue;
+            add_stretch(i);
+            stretch = i;
+            stretch_small = lower;
+        }
+        add_stretch(static_cast<int>(shown.size()));
     }
 
     // A note number written before the note's first paragraph reset its format (as LibreOffice

@@ -94,6 +94,30 @@ TEST(RtfReader, FontTableNamesAndFamilies) {
     }
 }
 
+// Word names a font per class of characters: \loch (and a plain \f) for the letters of the
+// text, \hich for the upper half of the code page, \dbch for double-byte characters, \rtlch for
+// right-to-left text. Only the first two are the font the text is shown in.
+TEST(RtfReader, AssociatedFontsOfOtherCharactersLeaveTheTextsFont) {
+    Document document = ReadRtf(
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;})"
+        R"({\f2\fmodern Courier New;}{\f13\fnil\fcharset134 SimSun;}})"
+        R"({\loch\af1\hich\af1\dbch\f13 word97}\par{\f1\loch\af2\hich\af2\dbch\af13 lochaf}\par)"
+        R"({\rtlch\fcs1 \af2 \ltrch\fcs0 \f1 rtlch}\par{\f1\hich\af2\dbch\af13\loch\f2 loch}\par)"
+        R"({\f1\dbch\af13\rtlch\af2\ltrch\f2 ltrch}\par{\f2\dbch\f13 \'c4\'e3 dbch}\par)"
+        R"({\f1\hich\f2 \'e4hich\loch\f1 x}\par{\plain\dbch\f13 plain}\par})");
+    const struct {
+        const char* run;
+        const char* font;
+    } cases[] = {
+        {"word97", "Arial"},      {"lochaf", "Courier New"},
+        {"rtlch", "Arial"},       {"loch", "Courier New"},
+        {"ltrch", "Courier New"}, {"你 dbch", "Courier New"},  // bytes in the double-byte page
+        {"ähich", "Courier New"}, {"plain", "Times New Roman"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstRunWith(document, c.run).format.font, c.font) << c.run;
+}
+
 TEST(RtfReader, CharacterFormats) {
     Document document = ReadSnippet(
         R"(\pard\plain\f0\fs22 plain {\b\i bi}{\ul u}{\uldb d}{\ulw w}{\ulwave v}{\strike s})"

@@ -66,6 +66,22 @@ TEST_F(RenderCommand, StoredDocumentToPdfAndPng) {
     EXPECT_FALSE(fs::exists(folder_ / "bilder" / "brief-3.png"));
 }
 
+// --fonts lists the installed font of every document font instead of writing pages.
+TEST_F(RenderCommand, FontsListsTheInstalledFontOfEachDocumentFont) {
+    std::ofstream(folder_ / "schriften.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss "
+           "Helvetica;}{\\f2\\fswiss Calibri;}{\\f3\\froman Qbsix Antiqua;}}"
+           "\\pard\\f1 a {\\f2 b}{\\f3 c}{\\f1 d}\\par}";
+    const Outcome listed = Run("render schriften.rtf --fonts");
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Times New Roman → Liberation Serif\n"
+              "Helvetica → Liberation Sans\n"
+              "Calibri → Carlito\n"
+              "Qbsix Antiqua → Liberation Serif\n");
+    EXPECT_FALSE(fs::exists(folder_ / "schriften.pdf"));
+}
+
 TEST_F(RenderCommand, ReportFileAllReportsOrOne) {
     fs::copy_file(QB6_SOURCE_DIR "/samples/Klasse_7b.qb6", folder_ / "7b.qb6");
     Outcome all = Run("render 7b.qb6 -o klasse.pdf --merged");

@@ -89,6 +89,44 @@ TEST(Fonts, SingleSpacingStepsAsInWord) {
     }
 }
 
+// Capitals and small capitals, measured as the height of the letters drawn: "H" then "x" as
+// the document has them, shown as capitals where it asks for them.
+TEST(Fonts, CapitalsAndSmallCapitalsAreDrawnAsCapitals) {
+    const struct {
+        const char* run;
+        const char* shown;
+        double second_to_first;  // ink height of the second letter to the first
+    } cases[] = {
+        {R"(Hx)", "Hx", 0.7},                // x-height of Liberation Serif: the control
+        {R"({\caps Hx})", "HX", 1.0},        //
+        {R"({\scaps Hx})", "HX", 0.8},       // the small letter a smaller capital
+        {R"({\scaps\caps Hx})", "HX", 1.0},  //
+        {R"({\caps h\'df})", "H\u1E9E", 1.0},
+    };
+    for (const auto& c : cases) {
+        const doc::Document document =
+            doc::ReadRtf(std::string(R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}})"
+                                     R"(\pard\f0\fs96 )") +
+                         c.run + R"(\par})");
+        const PageLayout layout(document, false);
+        const QString shown = QString::fromUtf8(c.shown);
+        const Found first = FindText(layout, shown.left(1));
+        const Found second = FindText(layout, shown.mid(1, 1));
+        ASSERT_EQ(first.page, 0) << c.run;
+        ASSERT_EQ(second.page, 0) << c.run;
+        constexpr double kTwipsPerPixel = 5;
+        const QImage page = PaintedPage(layout, 0, kTwipsPerPixel);
+        const auto ink = [&](const QRectF& rect) {
+            return InkBounds(page,
+                             QRectF(rect.topLeft() / kTwipsPerPixel, rect.size() / kTwipsPerPixel)
+                                 .toAlignedRect())
+                .height();
+        };
+        ASSERT_GT(ink(first.rect), 0) << c.run;
+        EXPECT_NEAR(double(ink(second.rect)) / ink(first.rect), c.second_to_first, 0.06) << c.run;
+    }
+}
+
 TEST(Fonts, ScriptSuffixesAreStrippedOnlyAtTheEnd) {
     EXPECT_EQ(WithoutScriptSuffix("Arial CE"), "Arial");
     EXPECT_EQ(WithoutScriptSuffix("Arial CYR"), "Arial");

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QPainter>
 
 namespace qb6::render::testing {
 
@@ -139,6 +140,26 @@ Found FindText(const PageLayout& layout, const QString& text) {
         }
     }
     return {};
+}
+
+QImage PaintedPage(const PageLayout& layout, int page, double twips_per_pixel) {
+    QImage image((layout.PageAt(page).size / twips_per_pixel).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(1 / twips_per_pixel, 1 / twips_per_pixel);
+    layout.Paint(painter, page);
+    return image;
+}
+
+QRect InkBounds(const QImage& image, const QRect& rect) {
+    QRect ink;
+    const QRect clipped = rect.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
 }
 
 int DarkPixels(const QImage& image, const QRect& rect) {

@@ -52,4 +52,9 @@ Found FindText(const PageLayout& layout, const QString& text);
 // The number of dark pixels in `rect` of `image`.
 int DarkPixels(const QImage& image, const QRect& rect);
 
+// Page `page` painted on white at `twips_per_pixel`.
+QImage PaintedPage(const PageLayout& layout, int page, double twips_per_pixel);
+// The smallest rectangle holding the dark pixels in `rect` of `image`; empty when none.
+QRect InkBounds(const QImage& image, const QRect& rect);
+
 }  // namespace qb6::render::testing
