@@ -253,7 +253,7 @@ void HtmlReader::StartTag() {
         ParagraphFormat paragraph = MarkupParagraphFormat(scanner_);
         if (!lists_.empty()) {
             auto& [ordered, number] = lists_.back();
-            paragraph.list_text = ordered ? std::to_string(number) + "." : "\xE2\x80\xA2";
+            paragraph.list_text = ordered ? std::to_string(number) + ".\t" : "\xE2\x80\xA2\t";
             if (number < INT32_MAX) ++number;
             paragraph.left_indent = static_cast<Twips>(360 * lists_.size());
             paragraph.first_line_indent = -360;

@@ -178,8 +178,8 @@ struct ParagraphFormat {
     // No spacing between this paragraph and a neighbour of the same style.
     bool contextual_spacing = false;
     int32_t style = 0;  // the paragraph style's number
-    // The label of a list item (bullet or number, as the document shows it), drawn at the
-    // first-line indent before the text; empty: not a list item.
+    // A list item's label as shown (bullet or number) with what follows it (a tab, a blank or
+    // nothing), drawn at the first-line indent before the text; empty: not a list item.
     std::string list_text;
     CharFormat list_format;
     bool operator==(const ParagraphFormat&) const = default;

@@ -133,7 +133,6 @@ std::string PartText(const Part& part) {
         [&](const auto&, size_t, const Paragraph& paragraph) {
             if (!paragraph.format.list_text.empty()) {
                 out += paragraph.format.list_text;
-                out += '\t';
             }
             for (const Inline& item : paragraph.inlines) {
                 if (item.kind == InlineKind::kFootnote)

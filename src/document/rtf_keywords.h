@@ -137,6 +137,8 @@ enum class Kw : uint16_t {
     kContextualSpace,
     kSpaceBeforeAuto,
     kSpaceAfterAuto,
+    kListNumber,  // \ls: the list (override) a paragraph belongs to
+    kListLevelNumber,
     // positioned paragraphs (frames)
     kFrameWidth,
     kFrameHeight,
@@ -257,6 +259,20 @@ enum class Kw : uint16_t {
     kChar,
     kFootnoteMark,
     kPageNumberChar,
+    // list tables
+    kListTable,
+    kList,
+    kListId,
+    kListLevel,
+    kLevelText,
+    kLevelFormat,
+    kLevelFollow,
+    kLevelStartAt,
+    kLevelNoRestart,
+    kLevelLegal,
+    kListOverrideTable,
+    kListOverride,
+    kListOverrideLevel,
     // pictures
     kPng,
     kJpeg,

@@ -479,6 +479,14 @@ void MergeFieldScan::OnDestination(const KeywordInfo& info, bool ignorable, bool
         case Kw::kFootnote:
             if (s.dest != Dest::kText || s.part != 0) return SkipGroup();
             throw Unsure{};
+        case Kw::kListTable:
+        case Kw::kList:
+        case Kw::kListLevel:
+        case Kw::kLevelText:
+        case Kw::kListOverrideTable:
+        case Kw::kListOverride:
+        case Kw::kListOverrideLevel:
+            return SkipGroup();  // no text
         case Kw::kListText:
             if (s.dest != Dest::kText) return SkipGroup();
             s.dest = Dest::kListText;

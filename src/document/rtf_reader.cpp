@@ -185,6 +185,9 @@ void RtfReader::EndDestination(const GroupState& popped) {
         case Dest::kListText:
             sinks_[static_cast<size_t>(popped.sink)].list_format = MakeCharFormat(popped.chr);
             break;
+        case Dest::kLevelText:
+            FinishLevelText();
+            break;
         case Dest::kDefChp:
             plain_defaults_ = popped.chr;
             format_valid_ = false;
@@ -223,6 +226,7 @@ void RtfReader::OnControlWord() {
         return;
     }
     if (info.kw == Kw::kUnknown) return;
+    if (state().dest == Dest::kListLevel && RecordLevelWord(info)) return;
     if (state().dest == Dest::kStyleEntry) {
         if (info.kw == Kw::kStyle) {
             style_number_ = lexer_.param();
@@ -273,6 +277,11 @@ void RtfReader::OnControlSymbol(char symbol) {
 void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fresh) {
     GroupState& s = state();
     int32_t param = lexer_.param();
+    // The list tables hold nothing else: any other destination in them is passed over whole.
+    if (IsListDestination(s.dest) && !IsListKeyword(info.kw)) {
+        SkipGroup();
+        return;
+    }
     switch (info.kw) {
         case Kw::kFontTable:
             s.dest = Dest::kFontTable;
@@ -448,6 +457,18 @@ void RtfReader::OnDestination(const KeywordInfo& info, bool ignorable, bool fres
             s.dest = Dest::kListText;
             sink().list_text.clear();
             break;
+        case Kw::kListTable:
+        case Kw::kList:
+        case Kw::kListLevel:
+        case Kw::kLevelText:
+        case Kw::kListOverrideTable:
+        case Kw::kListOverride:
+        case Kw::kListOverrideLevel:
+            if (!OpenListDestination(info.kw)) {
+                SkipGroup();
+                return;
+            }
+            break;
         case Kw::kDefChp:
             s.dest = Dest::kDefChp;
             s.chr = CharProps{};
@@ -576,6 +597,9 @@ void RtfReader::Emit(std::string_view utf8) {
         case Dest::kListText:
             sink().list_text += utf8;
             break;
+        case Dest::kLevelText:
+            AppendLevelText(utf8);
+            break;
         case Dest::kShapePropertyName:
             if (shape_property_name_.size() + utf8.size() <= kMaxShapePropertyText)
                 shape_property_name_ += utf8;
@@ -688,12 +712,17 @@ ParagraphFormat RtfReader::MakeParagraphFormat(const GroupState& group, bool end
     f.hyphenate = p.hyphenate;
     f.contextual_spacing = p.contextual_spacing;
     f.style = p.style;
+    // The list tables give the label; the text written for readers without them stands in
+    // where they are missing (without the blank that some writers put before it).
     Sink& s = sinks_[static_cast<size_t>(group.sink)];
-    if (!s.list_text.empty()) {
-        f.list_text = std::move(s.list_text);
-        f.list_format = s.list_format;
-        s.list_text.clear();
+    if (!ListLabel(group, f)) {
+        const size_t label = s.list_text.find_first_not_of(' ');
+        if (label != std::string::npos) {
+            f.list_text = s.list_text.substr(label);
+            f.list_format = s.list_format;
+        }
     }
+    s.list_text.clear();
     return f;
 }
 

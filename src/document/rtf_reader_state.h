@@ -15,6 +15,7 @@
 
 #include "document/code_pages.h"
 #include "document/field_instruction.h"
+#include "document/list_numbering.h"
 #include "document/model.h"
 #include "document/part_builder.h"
 #include "document/rtf_keywords.h"
@@ -44,6 +45,10 @@ enum class Dest : uint8_t {
     kShapeInstructions,  // a shape's position words and properties; no text
     kShapePropertyName,
     kShapePropertyValue,
+    kListTable,          // list definitions; no text
+    kListLevel,          // one level of a list definition
+    kLevelText,          // a level's label with its placeholders
+    kListOverrideTable,  // the list numbers (\ls) paragraphs refer to; no text
 };
 
 // Limits against crafted input; real documents stay far below them.
@@ -57,6 +62,8 @@ constexpr int kNoColor = -1;
 constexpr size_t kMaxFootnoteMark = 16;        // bytes of a footnote's own mark
 constexpr size_t kPanoseDigits = 20;           // ten bytes in hexadecimal
 constexpr size_t kMaxShapePropertyText = 256;  // bytes of a shape property's name or value
+constexpr size_t kMaxLists = 1024;             // list definitions and list overrides each
+constexpr size_t kMaxLevelText = 64;           // code points of a level's label
 
 // The page of a document that states no page setup: US Letter with margins of one inch, as
 // word processors lay such documents out.
@@ -131,6 +138,8 @@ struct ParaProps {
     int32_t style = 0;
     bool in_table = false;
     int32_t nest_level = 0;
+    int32_t list = 0;  // \ls: the list override number; 0: not a list item
+    int32_t list_level = 0;
     FrameProps frame;
 };
 
@@ -164,6 +173,26 @@ struct RecordedWord {
     int32_t value;
     bool has_param;
     int32_t param;
+};
+
+// A level of a list definition, with the character format words of its label.
+struct RtfListLevel {
+    ListLevel level;
+    std::vector<RecordedWord> label_words;
+};
+
+struct RtfList {
+    int32_t id = 0;
+    std::vector<RtfListLevel> levels;  // at most kListLevels
+};
+
+// A list number (\ls) as paragraphs use it: a list definition, with start values of its own.
+struct RtfListOverride {
+    int32_t list_id = 0;
+    int32_t number = 0;
+    std::array<std::optional<int32_t>, kListLevels> start_at{};
+    size_t levels_read = 0;  // \lfolevel groups read so far
+    ListCounter counter;
 };
 
 struct StyleEntry {
@@ -281,6 +310,16 @@ inline bool IsFormatWord(Kw kw) {
            kw != Kw::kNestLevel;
 }
 
+inline bool IsListDestination(Dest dest) {
+    return dest == Dest::kListTable || dest == Dest::kListLevel || dest == Dest::kLevelText ||
+           dest == Dest::kListOverrideTable;
+}
+
+inline bool IsListKeyword(Kw kw) {
+    return kw == Kw::kList || kw == Kw::kListLevel || kw == Kw::kLevelText ||
+           kw == Kw::kListOverride || kw == Kw::kListOverrideLevel;
+}
+
 inline Color Blend(Color background, Color foreground, int32_t shading) {
     auto mix = [&](uint8_t b, uint8_t f) {
         return static_cast<uint8_t>((b * (10000 - shading) + f * shading) / 10000);
@@ -391,6 +430,17 @@ class RtfReader {
     bool ShapeUnderstood() const;
     void FlushFrame(Sink& target);
 
+    // List tables (rtf_lists.cpp). False when the destination is not read here: skipped.
+    bool OpenListDestination(Kw kw);
+    void OnListWord(Kw kw, int32_t param);
+    bool RecordLevelWord(const KeywordInfo& info);  // false: not a character format word
+    void AppendLevelText(std::string_view utf8);
+    void FinishLevelText();
+    // The label of a paragraph that ends in `group` from the list tables; false when the
+    // paragraph is no item of a defined list.
+    bool ListLabel(const GroupState& group, ParagraphFormat& format);
+    CharProps LabelProps(const CharProps& mark, const std::vector<RecordedWord>& words);
+
     void StartSink(std::string_view word);
     void StartFootnote();
     void FinishSink(int32_t index, const GroupState& at_end);
@@ -452,6 +502,10 @@ class RtfReader {
 
     Picture picture_;
     int nibble_ = -1;
+
+    std::vector<RtfList> lists_;
+    std::vector<RtfListOverride> list_overrides_;
+    std::u32string level_text_;
 
     std::optional<OpenShape> shape_;
     std::string shape_property_name_;

@@ -306,6 +306,18 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
             p.after_auto = on;
             break;
 
+        // lists
+        case Kw::kListNumber:
+        case Kw::kListLevelNumber:
+        case Kw::kListId:
+        case Kw::kLevelFormat:
+        case Kw::kLevelFollow:
+        case Kw::kLevelStartAt:
+        case Kw::kLevelNoRestart:
+        case Kw::kLevelLegal:
+            OnListWord(kw, has_param ? param : 1);
+            break;
+
         // positioned paragraphs
         case Kw::kFrameWidth:
             p.frame.width = twips;
@@ -534,6 +546,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kCellWidthUnit:
             pending_cell_.width_unit = param;
             break;
+
         case Kw::kCellX: {
             PendingCell& cell = pending_cell_;
             cell.format.right_boundary = twips;
@@ -677,7 +690,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kTab:
             if (s.dest == Dest::kText)
                 EmitInline(InlineKind::kTab);
-            else if (s.dest != Dest::kListText)
+            else
                 Emit("\t");
             break;
         case Kw::kPage:

@@ -188,12 +188,16 @@ LaidBlocks LayOutBlocks(const std::vector<doc::Block>& blocks, double width, Lay
     return out;
 }
 
-std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
-                                       LayoutContext& context, int depth) {
-    auto laid = std::make_unique<LaidTable>();
-    // Every row's edges, then one grid for all of them.
-    std::vector<std::vector<std::pair<double, double>>> row_edges;
-    std::vector<double> all_edges;
+namespace {
+
+// Every row's cell edges (shifted by the row's alignment) and one column grid for all of them.
+struct TableEdges {
+    std::vector<std::vector<std::pair<double, double>>> rows;
+    std::vector<double> all;
+};
+
+TableEdges EdgesOfRows(const doc::Table& table, double width) {
+    TableEdges out;
     for (const auto& row : table.rows) {
         auto edges = CellEdges(row, width);
         double shift = 0;
@@ -206,92 +210,95 @@ std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
         for (auto& [left, right] : edges) {
             left += shift;
             right += shift;
-            all_edges.push_back(left);
-            all_edges.push_back(right);
+            out.all.push_back(left);
+            out.all.push_back(right);
         }
-        row_edges.push_back(std::move(edges));
+        out.rows.push_back(std::move(edges));
     }
-    const ColumnGrid grid(all_edges);
+    return out;
+}
 
-    std::vector<PendingCell> spans;  // vertically merged cells, laid out with their first row
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const doc::Row& row = table.rows[r];
-        LaidRow out;
-        out.source = &row;
-        out.header = row.format.header;
-        out.keep_together = row.format.keep_together;
-        double content_height = 0;
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const doc::Cell& cell = row.cells[c];
-            const auto& f = cell.format;
-            if (f.horizontal_merge == doc::CellMerge::kContinue) {
-                LayOutBlocks(cell.blocks, 0, context, depth);  // counted, not shown
-                continue;
+// Lays out the cells of row `r` on the grid; cells that start a vertical merge are listed in
+// `spans` and do not count towards the row's height.
+LaidRow LayOutRow(const doc::Table& table, size_t r,
+                  const std::vector<std::pair<double, double>>& edges, const ColumnGrid& grid,
+                  LayoutContext& context, int depth, std::vector<PendingCell>& spans) {
+    const doc::Row& row = table.rows[r];
+    LaidRow out;
+    out.source = &row;
+    out.header = row.format.header;
+    out.keep_together = row.format.keep_together;
+    double content_height = 0;
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+        const doc::Cell& cell = row.cells[c];
+        const auto& f = cell.format;
+        if (f.horizontal_merge == doc::CellMerge::kContinue) {
+            LayOutBlocks(cell.blocks, 0, context, depth);  // counted, not shown
+            continue;
+        }
+        size_t last = c;
+        if (f.horizontal_merge == doc::CellMerge::kFirst) {
+            while (last + 1 < row.cells.size() &&
+                   row.cells[last + 1].format.horizontal_merge == doc::CellMerge::kContinue) {
+                ++last;
             }
-            size_t last = c;
-            if (f.horizontal_merge == doc::CellMerge::kFirst) {
-                while (last + 1 < row.cells.size() &&
-                       row.cells[last + 1].format.horizontal_merge == doc::CellMerge::kContinue) {
-                    ++last;
-                }
-            }
-            LaidCell laid_cell;
-            const double left = grid.Snap(row_edges[r][c].first);
-            const double right = std::max(grid.Snap(row_edges[r][last].second), left);
-            laid_cell.borders = ResolveBorders(row, cell, r == 0, r + 1 == table.rows.size(),
-                                               c == 0, last + 1 == row.cells.size());
-            laid_cell.shading = f.shading;
-            if (f.vertical_merge == doc::CellMerge::kContinue) {
-                // Drawn by the cell above that it is merged into; keeps its place for borders.
-                // Its text is laid out all the same: body places count every paragraph.
-                LayOutBlocks(cell.blocks, right - left, context, depth);
-                laid_cell.rect = QRectF(left, 0, right - left, 0);
-                laid_cell.row_span = 0;
-                out.cells.push_back(std::move(laid_cell));
-                continue;
-            }
-            const double pad_left =
-                Resolve(f.padding.left, row.format.padding.left, row.format.gap);
-            const double pad_right =
-                Resolve(f.padding.right, row.format.padding.right, row.format.gap);
-            // Borders take room beside the padding; neighbouring rows share the line between
-            // them, so a row counts its top border, and the last row its bottom border too.
-            const bool last_row = r + 1 == table.rows.size();
-            const double pad_top = Resolve(f.padding.top, row.format.padding.top, 0) +
-                                   BorderLineWidth(laid_cell.borders.top);
-            const double pad_bottom = Resolve(f.padding.bottom, row.format.padding.bottom, 0) +
-                                      (last_row ? BorderLineWidth(laid_cell.borders.bottom) : 0);
-            const double content_width = std::max(right - left - pad_left - pad_right, 0.0);
-            laid_cell.content = LayOutBlocks(cell.blocks, content_width, context, depth);
+        }
+        LaidCell laid_cell;
+        const double left = grid.Snap(edges[c].first);
+        const double right = std::max(grid.Snap(edges[last].second), left);
+        laid_cell.borders = ResolveBorders(row, cell, r == 0, r + 1 == table.rows.size(), c == 0,
+                                           last + 1 == row.cells.size());
+        laid_cell.shading = f.shading;
+        if (f.vertical_merge == doc::CellMerge::kContinue) {
+            // Drawn by the cell above that it is merged into; keeps its place for borders.
+            // Its text is laid out all the same: body places count every paragraph.
+            LayOutBlocks(cell.blocks, right - left, context, depth);
             laid_cell.rect = QRectF(left, 0, right - left, 0);
-            laid_cell.content_origin = QPointF(left + pad_left, pad_top);
-            laid_cell.inset_bottom = pad_bottom;
-            laid_cell.vertical_alignment = f.vertical_alignment;
-            const double needed = laid_cell.content.height + pad_top + pad_bottom;
-            if (f.vertical_merge == doc::CellMerge::kFirst) {
-                spans.push_back({r, out.cells.size(), needed});
-            } else {
-                content_height = std::max(content_height, needed);
-            }
+            laid_cell.row_span = 0;
             out.cells.push_back(std::move(laid_cell));
+            continue;
         }
-        const double asked = std::abs(static_cast<double>(row.format.height));
-        if (row.format.height_exact && asked > 0) {
-            out.height = asked;
-            out.exact = true;
+        const double pad_left = Resolve(f.padding.left, row.format.padding.left, row.format.gap);
+        const double pad_right = Resolve(f.padding.right, row.format.padding.right, row.format.gap);
+        // Borders take room beside the padding; neighbouring rows share the line between
+        // them, so a row counts its top border, and the last row its bottom border too.
+        const bool last_row = r + 1 == table.rows.size();
+        const double pad_top = Resolve(f.padding.top, row.format.padding.top, 0) +
+                               BorderLineWidth(laid_cell.borders.top);
+        const double pad_bottom = Resolve(f.padding.bottom, row.format.padding.bottom, 0) +
+                                  (last_row ? BorderLineWidth(laid_cell.borders.bottom) : 0);
+        const double content_width = std::max(right - left - pad_left - pad_right, 0.0);
+        laid_cell.content = LayOutBlocks(cell.blocks, content_width, context, depth);
+        laid_cell.rect = QRectF(left, 0, right - left, 0);
+        laid_cell.content_origin = QPointF(left + pad_left, pad_top);
+        laid_cell.inset_bottom = pad_bottom;
+        laid_cell.vertical_alignment = f.vertical_alignment;
+        const double needed = laid_cell.content.height + pad_top + pad_bottom;
+        if (f.vertical_merge == doc::CellMerge::kFirst) {
+            spans.push_back({r, out.cells.size(), needed});
         } else {
-            out.height = std::max(content_height, asked);
+            content_height = std::max(content_height, needed);
         }
-        laid->rows.push_back(std::move(out));
+        out.cells.push_back(std::move(laid_cell));
     }
+    const double asked = std::abs(static_cast<double>(row.format.height));
+    if (row.format.height_exact && asked > 0) {
+        out.height = asked;
+        out.exact = true;
+    } else {
+        out.height = std::max(content_height, asked);
+    }
+    return out;
+}
 
-    // Vertical merges: the first cell spans the rows below it whose cell at the same left edge
-    // continues it; the last of those rows grows when the merged content needs more room.
+// Vertical merges: the first cell spans the rows below it whose cell at the same left edge
+// continues it; the last of those rows grows when the merged content needs more room.
+void SpanMergedCells(LaidTable& laid, const std::vector<PendingCell>& spans) {
     for (const PendingCell& span : spans) {
-        LaidCell& cell = laid->rows[span.row].cells[span.cell];
+        LaidCell& cell = laid.rows[span.row].cells[span.cell];
         size_t last = span.row;
-        while (last + 1 < laid->rows.size()) {
-            const auto& below = laid->rows[last + 1].cells;
+        while (last + 1 < laid.rows.size()) {
+            const auto& below = laid.rows[last + 1].cells;
             const auto it = std::find_if(below.begin(), below.end(), [&](const LaidCell& c) {
                 return c.row_span == 0 && std::abs(c.rect.left() - cell.rect.left()) < 1;
             });
@@ -301,22 +308,24 @@ std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
         cell.row_span = static_cast<int>(last - span.row + 1);
         double height = 0;
         for (size_t r = span.row; r <= last; ++r) {
-            height += laid->rows[r].height;
+            height += laid.rows[r].height;
         }
-        if (height < span.content_height) laid->rows[last].height += span.content_height - height;
+        if (height < span.content_height) laid.rows[last].height += span.content_height - height;
     }
+}
 
-    // Final heights and the vertical place of each cell's content.
-    for (size_t r = 0; r < laid->rows.size(); ++r) {
-        for (size_t c = 0; c < laid->rows[r].cells.size(); ++c) {
-            LaidCell& cell = laid->rows[r].cells[c];
+// Final heights and the vertical place of each cell's content.
+void PlaceCellContents(LaidTable& laid) {
+    for (size_t r = 0; r < laid.rows.size(); ++r) {
+        for (size_t c = 0; c < laid.rows[r].cells.size(); ++c) {
+            LaidCell& cell = laid.rows[r].cells[c];
             double height = 0;
             for (size_t k = r;
-                 k < r + static_cast<size_t>(std::max(cell.row_span, 1)) && k < laid->rows.size();
+                 k < r + static_cast<size_t>(std::max(cell.row_span, 1)) && k < laid.rows.size();
                  ++k) {
-                height += laid->rows[k].height;
+                height += laid.rows[k].height;
             }
-            if (cell.row_span == 0) height = laid->rows[r].height;
+            if (cell.row_span == 0) height = laid.rows[r].height;
             cell.rect.setHeight(height);
             if (cell.row_span == 0) continue;
             const double room =
@@ -329,6 +338,21 @@ std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
             }
         }
     }
+}
+
+}  // namespace
+
+std::unique_ptr<LaidTable> LayOutTable(const doc::Table& table, double width,
+                                       LayoutContext& context, int depth) {
+    auto laid = std::make_unique<LaidTable>();
+    const TableEdges edges = EdgesOfRows(table, width);
+    const ColumnGrid grid(edges.all);
+    std::vector<PendingCell> spans;  // vertically merged cells, laid out with their first row
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        laid->rows.push_back(LayOutRow(table, r, edges.rows[r], grid, context, depth, spans));
+    }
+    SpanMergedCells(*laid, spans);
+    PlaceCellContents(*laid);
     return laid;
 }
 

@@ -33,7 +33,7 @@ double ObjectWidth(const doc::FloatingObject& object, double column_width) {
 std::optional<FloatAnchor> AnchorOf(const PlacedLines& placed) {
     if (placed.first != 0 || placed.paragraph == nullptr) return std::nullopt;
     const LaidParagraph& p = *placed.paragraph;
-    return FloatAnchor{placed.origin.x(), p.width, placed.origin.y() - p.border_top};
+    return FloatAnchor{placed.origin.x(), p.width, placed.origin.y() - p.border_top, placed.cell};
 }
 
 double FloatTextWidth(const doc::FloatingObject& object, double column_width) {
@@ -56,9 +56,19 @@ QSizeF FloatSize(const doc::FloatingObject& object, const LaidBlocks* text, doub
 
 QRectF FloatRect(const doc::FloatingObject& object, QSizeF size, const Page& page,
                  const FloatAnchor& anchor) {
+    // An object anchored in a table cell is laid out in the cell, as Word does by default
+    // ("layout in table cell"): it counts from the cell where it would count from the page or
+    // the margins, and stays within the cell's sides.
+    const bool in_cell = !anchor.cell.isEmpty();
     double left = anchor.column_left;
     double right = anchor.column_left + anchor.column_width;
-    if (object.horizontal == doc::FloatReference::kPage) {
+    if (in_cell) {
+        // The page is the cell's box, the margins its text area (the anchor's column).
+        if (object.horizontal == doc::FloatReference::kPage) {
+            left = anchor.cell.left();
+            right = anchor.cell.right();
+        }
+    } else if (object.horizontal == doc::FloatReference::kPage) {
         left = 0;
         right = page.size.width();
     } else if (object.horizontal == doc::FloatReference::kMargin) {
@@ -67,7 +77,12 @@ QRectF FloatRect(const doc::FloatingObject& object, QSizeF size, const Page& pag
     }
     double top = anchor.paragraph_top;
     double bottom = anchor.paragraph_top + size.height();
-    if (object.vertical == doc::FloatReference::kPage) {
+    const bool from_page = object.vertical == doc::FloatReference::kPage ||
+                           object.vertical == doc::FloatReference::kMargin;
+    if (in_cell && from_page) {
+        top = anchor.cell.top();
+        bottom = anchor.cell.bottom();
+    } else if (object.vertical == doc::FloatReference::kPage) {
         top = 0;
         bottom = page.size.height();
     } else if (object.vertical == doc::FloatReference::kMargin) {
@@ -75,8 +90,10 @@ QRectF FloatRect(const doc::FloatingObject& object, QSizeF size, const Page& pag
         bottom = page.margins.bottom();
     }
     // Objects stay on the paper, as word processors keep them.
-    const double x = std::clamp(Align(object.align_x, left, right, object.x, size.width()), 0.0,
-                                std::max(0.0, page.size.width() - size.width()));
+    const double min_x = in_cell ? anchor.cell.left() : 0.0;
+    const double max_x = in_cell ? anchor.cell.right() : page.size.width();
+    const double x = std::clamp(Align(object.align_x, left, right, object.x, size.width()), min_x,
+                                std::max(min_x, max_x - size.width()));
     const double y = std::clamp(Align(object.align_y, top, bottom, object.y, size.height()), 0.0,
                                 std::max(0.0, page.size.height() - size.height()));
     return QRectF(QPointF(x, y), size);

@@ -18,6 +18,7 @@ struct FloatAnchor {
     double column_left = 0;
     double column_width = 0;
     double paragraph_top = 0;
+    QRectF cell;  // the table cell the paragraph stands in; empty: none
 };
 
 // The anchor of the paragraph whose lines `placed` holds, when they include its first line.

@@ -11,6 +11,13 @@ void AddRule(Page& page, QPointF from, QPointF to, const doc::Border& border) {
     if (border.Present()) page.rules.push_back({from, to, border});
 }
 
+// Lines placed since `before` that stand in no inner cell stand in `cell`.
+void MarkCell(Page& page, size_t before, const QRectF& cell) {
+    for (size_t k = before; k < page.lines.size(); ++k) {
+        if (page.lines[k].cell.isEmpty()) page.lines[k].cell = cell;
+    }
+}
+
 }  // namespace
 
 void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int last, Page& page) {
@@ -43,7 +50,8 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
     AddRule(page, {left + half_left, top}, {left + half_left, bottom}, b.left);
     AddRule(page, {right - half_right, top}, {right - half_right, bottom}, b.right);
 
-    page.lines.push_back({&paragraph, origin, first, last, paragraph.body_start >= 0, QRectF()});
+    page.lines.push_back(
+        {&paragraph, origin, first, last, paragraph.body_start >= 0, QRectF(), QRectF()});
     const int shown_from = paragraph.lines[first].start;
     const int shown_to = end_line.start + end_line.length;
     for (const auto& picture : paragraph.text.pictures) {
@@ -148,8 +156,10 @@ void PlaceRowSlice(const LaidRow& row, const RowSlice& slice, QPointF origin, Pa
         QRectF rect = cell.rect.translated(origin);
         rect.setHeight(slice.height);
         if (cell.shading) page.fills.push_back({rect, *cell.shading});
+        const size_t before = page.lines.size();
         PlaceBlocksBetween(cell.content, origin + cell.content_origin, slice.from[i], slice.to[i],
                            page);
+        MarkCell(page, before, rect);
         const auto& b = cell.borders;
         if (b.top.Present()) page.rules.push_back({rect.topLeft(), rect.topRight(), b.top});
         if (b.bottom.Present()) {
@@ -169,6 +179,7 @@ void PlaceRow(const LaidRow& row, QPointF origin, Page& page) {
         if (cell.row_span == 0) continue;
         const size_t before = page.lines.size();
         PlaceBlocks(cell.content, origin + cell.content_origin, page);
+        MarkCell(page, before, cell.rect.translated(origin));
         if (!row.exact) continue;
         for (size_t k = before; k < page.lines.size(); ++k) {
             page.lines[k].clip = cell.rect.translated(origin);

@@ -24,6 +24,7 @@ struct PlacedLines {
     int last = 0;
     bool body = false;  // part of the body: the caret may stand in it
     QRectF clip;        // the lines are cut at this rectangle; empty: not cut
+    QRectF cell;        // the innermost table cell the lines stand in; empty: none
 };
 
 struct PlacedFill {

@@ -367,8 +367,8 @@ class Flow {
             const QPointF origin(section.page.margin_left, MarginTop(section.page, kind, *laid));
             for (const StackEntry& entry : laid->entries) {
                 if (!entry.paragraph || entry.paragraph->source->floats.empty()) continue;
-                AddExclusions(*entry.paragraph,
-                              {origin.x(), entry.paragraph->width, origin.y() + entry.top});
+                AddExclusions(*entry.paragraph, {origin.x(), entry.paragraph->width,
+                                                 origin.y() + entry.top, QRectF()});
             }
         }
     }
@@ -557,7 +557,7 @@ class Flow {
     // The paragraph's own objects take their room on the page; where objects stand beside or
     // below its place (its top at `top`), its lines break again around them.
     void WrapAroundFloats(LaidParagraph& p, double top) {
-        const FloatAnchor anchor{page().body.left(), p.width, top};
+        const FloatAnchor anchor{page().body.left(), p.width, top, QRectF()};
         AddExclusions(p, anchor);
         if (!WrapsBelow(top)) return;
         const double origin = top + p.border_top;

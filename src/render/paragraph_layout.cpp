@@ -16,23 +16,46 @@ constexpr double kExactAscentShare = 0.8;
 // A paragraph narrower than this still gets its lines (they overflow rather than vanish).
 constexpr double kNarrowestLine = 20;
 
-QList<QTextOption::Tab> TabStops(const doc::ParagraphFormat& f, double first_line_start) {
+// The most default tab stops laid down for a line that does not start at the text area's left
+// side; a document with closer ones keeps Qt's stops from the line's start.
+constexpr int kMostDefaultTabs = 64;
+
+// Qt measures tab stops from the start of the line, the document from the left side of the
+// text area: the stops are given from `origin`, the first line's start, where the tabs of most
+// paragraphs stand (list labels, form lines).
+QList<QTextOption::Tab> TabStops(const doc::ParagraphFormat& f, double origin, double width,
+                                 double default_tab) {
     QList<QTextOption::Tab> tabs;
+    const auto add = [&](const doc::TabStop& tab, double position) {
+        tabs.append(QtTab(tab, position - origin));
+    };
     // A hanging indent is a tab stop of its own: the list label or the first line's text
     // reaches the left indent by a tab.
     bool hanging_stop = f.first_line_indent < 0;
+    const doc::TabStop hanging{f.left_indent, doc::TabKind::kLeft, doc::TabLeader::kNone};
+    double last = origin;
     for (const auto& tab : f.tabs) {
         if (tab.kind == doc::TabKind::kBar) continue;
         if (hanging_stop && tab.position >= f.left_indent) {
-            if (tab.position > f.left_indent && f.left_indent > first_line_start) {
-                tabs.append(QTextOption::Tab(f.left_indent, QTextOption::LeftTab));
+            if (tab.position > f.left_indent && f.left_indent > origin) {
+                add(hanging, f.left_indent);
             }
             hanging_stop = false;
         }
-        tabs.append(QtTab(tab, tab.position));
+        add(tab, tab.position);
+        last = std::max(last, static_cast<double>(tab.position));
     }
-    if (hanging_stop && f.left_indent > first_line_start) {
-        tabs.append(QTextOption::Tab(f.left_indent, QTextOption::LeftTab));
+    if (hanging_stop && f.left_indent > origin) {
+        add(hanging, f.left_indent);
+        last = std::max(last, static_cast<double>(f.left_indent));
+    }
+    // Beyond the document's stops, default stops every `default_tab` from the left side.
+    if (origin != 0 && default_tab > 0 && (width - last) / default_tab <= kMostDefaultTabs) {
+        const doc::TabStop stop{};
+        for (double at = (std::floor(last / default_tab) + 1) * default_tab; at < width;
+             at += default_tab) {
+            add(stop, at);
+        }
     }
     return tabs;
 }
@@ -244,7 +267,7 @@ std::unique_ptr<LaidParagraph> LayOutParagraph(const doc::Paragraph& paragraph, 
     laid->layout = std::make_unique<QTextLayout>(laid->text.text);
     QTextOption option(AlignmentOf(f.alignment));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabs(TabStops(f, first_start));
+    option.setTabs(TabStops(f, first_start, width, context.default_tab));
     option.setTabStopDistance(context.default_tab);
     laid->layout->setTextOption(option);
     laid->layout->setFormats(laid->text.formats);

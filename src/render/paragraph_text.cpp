@@ -33,7 +33,7 @@ class Builder {
     ParagraphText Build() {
         out_.mark_extent = context_.formats.ExtentOf(paragraph_.mark_format);
         if (!paragraph_.format.list_text.empty()) {
-            Append(QString::fromStdString(paragraph_.format.list_text) + QChar('\t'),
+            Append(QString::fromStdString(paragraph_.format.list_text),
                    paragraph_.format.list_format, false);
         }
         for (size_t i = 0; i < paragraph_.inlines.size(); ++i) {

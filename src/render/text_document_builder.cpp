@@ -302,8 +302,7 @@ class Builder {
 
         QTextCursor& cursor = container.cursor;
         if (!f.list_text.empty()) {
-            cursor.insertText(QString::fromStdString(f.list_text) + QChar('\t'),
-                              CharFormat(f.list_format));
+            cursor.insertText(QString::fromStdString(f.list_text), CharFormat(f.list_format));
         }
         for (const auto& item : paragraph.inlines) {
             if (item.format.hidden && item.kind != doc::InlineKind::kFieldStart &&

@@ -60,9 +60,9 @@ TEST(HtmlReader, ReadsTablesAndLists) {
         ElementsAre("<td>", "Fach", "</td>", "<td>", "Note", "</td>", "</tr>", "<td>", "Deutsch",
                     "</td>", "<td>", "2", "</td>", "</tr>", "eins", "zwei", "Punkt"));
     const auto& blocks = document.parts[0].blocks;
-    EXPECT_EQ(std::get<Paragraph>(blocks[1].content).format.list_text, "1.");
-    EXPECT_EQ(std::get<Paragraph>(blocks[2].content).format.list_text, "2.");
-    EXPECT_EQ(std::get<Paragraph>(blocks[3].content).format.list_text, "\u2022");
+    EXPECT_EQ(std::get<Paragraph>(blocks[1].content).format.list_text, "1.\t");
+    EXPECT_EQ(std::get<Paragraph>(blocks[2].content).format.list_text, "2.\t");
+    EXPECT_EQ(std::get<Paragraph>(blocks[3].content).format.list_text, "\u2022\t");
 }
 
 TEST(HtmlReader, ReadsTheMergefieldTag) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document_error.h"
+#include "document/list_numbering.h"
 #include "document/queries.h"
 #include "document_test_text.h"
 #include "rtf_test_support.h"
@@ -219,11 +220,107 @@ TEST(RtfReader, ListLabelsBelongToTheirParagraph) {
                     R"(\pard\li720\fi-360{\listtext\pard\plain\f2\'b7\tab}Eins\par)"
                     R"({\pntext\f0 2.\tab}Zwei\par\pard Ohne\par)");
     const std::vector<Block>& blocks = document.parts[0].blocks;
-    EXPECT_EQ(ParagraphAt(blocks, 0).format.list_text, "\u2022");
+    EXPECT_EQ(ParagraphAt(blocks, 0).format.list_text, "\u2022\t");
     EXPECT_EQ(ParagraphAt(blocks, 0).format.list_format.font, "Symbol");
     EXPECT_EQ(Show(ParagraphAt(blocks, 0)), "Eins");
-    EXPECT_EQ(ParagraphAt(blocks, 1).format.list_text, "2.");
+    EXPECT_EQ(ParagraphAt(blocks, 1).format.list_text, "2.\t");
     EXPECT_EQ(ParagraphAt(blocks, 2).format.list_text, "");
+}
+
+// Lists as Word writes them: three lists, one of them used through a second list number that
+// restarts it at 5, and one item of a list number that names no list.
+constexpr const char* kListTables =
+    R"({\*\listtable)"
+    R"({\list\listtemplateid7\listhybrid)"
+    R"({\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1)"
+    R"({\leveltext\leveltemplateid1\'02\'00.;}{\levelnumbers\'01;}\b\fs20\fi-360\li720})"
+    R"({\listlevel\levelnfc4\leveljc2\leveljcn2\levelfollow1\levelstartat1)"
+    R"({\leveltext\'03\'00.\'01;}{\levelnumbers\'01\'03;}\i})"
+    R"({\listlevel\levelnfc2\levelfollow2\levelstartat3{\leveltext\'02\'02);}})"
+    R"({\listname ;}\listid10})"
+    R"({\list{\listlevel\levelnfc23\levelfollow0{\leveltext\'01\u-3913 ?;}\f2}\listid20})"
+    R"({\list{\listlevel\levelnfc1{\leveltext\'02\'00.;}})"
+    R"({\listlevel\levelnfc3\levelnorestart1\levellegal0{\leveltext\'02\'01.;}}\listid30}})"
+    R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
+    R"({\listoverride\listid20\listoverridecount0\ls2})"
+    R"({\listoverride\listid10\listoverridecount1{\lfolevel\listoverridestartat\levelstartat5}\ls3})"
+    R"({\listoverride\listid30\listoverridecount0\ls4}{\listoverride\listid99\ls5}})";
+
+TEST(RtfReader, ListLabelsAreCountedFromTheListTables) {
+    const std::string items =
+        R"(\pard\ls1\ilvl0{\listtext\pard\plain  9.\tab}Eins\par)"
+        R"(\pard\ls1\ilvl1 Eins a\par\pard\ls1\ilvl1 Eins b\par)"
+        R"(\pard\ls1\ilvl2 tief\par)"
+        R"(\pard\ls1\ilvl0\fs28 Zwei\par)"
+        R"(\pard\ls1\ilvl1 Zwei a\par)"
+        R"(\pard\ls2\f1 Punkt\par)"
+        R"(\pard\ls3 Neu\par\pard\ls3 Neu 2\par)"
+        R"(\pard\ls4\ilvl1 B1\par\pard\ls4 I\par\pard\ls4\ilvl1 B2\par\pard\ls4\ilvl0 II\par)"
+        R"(\pard\ls5{\listtext\pard\plain\f2  \'b7\tab}Ohne Liste\par)"
+        R"(\pard\ls1\ilvl9 zu tief\par)";
+    const Document document = ReadSnippet(kListTables + items);
+    const std::vector<Block>& blocks = document.parts[0].blocks;
+    const struct {
+        const char* text;
+        const char* label;  // with what follows it
+    } cases[] = {
+        {"Eins", "1.\t"},
+        {"Eins a", "1.a "},
+        {"Eins b", "1.b "},
+        {"tief", "iii)"},
+        {"Zwei", "2.\t"},
+        {"Zwei a", "2.a "},  // restarted by its parent
+        {"Punkt", "\u2022\t"},
+        {"Neu", "5.\t"},  // its own list number counts anew
+        {"Neu 2", "6.\t"},
+        {"B1", "A.\t"},
+        {"I", "I.\t"},
+        {"B2", "B.\t"},  // not restarted by its parent
+        {"II", "II.\t"},
+        {"Ohne Liste", "\u2022\t"},  // its \listtext, without the blank before it
+        {"zu tief", "iii)"},         // the deepest level
+    };
+    ASSERT_EQ(blocks.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Show(ParagraphAt(blocks, i)), cases[i].text);
+        EXPECT_EQ(ParagraphAt(blocks, i).format.list_text, cases[i].label) << cases[i].text;
+    }
+
+    // The label takes the paragraph mark's format with its level's character format over it.
+    const CharFormat& first = ParagraphAt(blocks, 0).format.list_format;
+    EXPECT_TRUE(first.bold);
+    EXPECT_EQ(first.size_half_points, 20);
+    EXPECT_EQ(first.font, "Arial");
+    const CharFormat& second = ParagraphAt(blocks, 5).format.list_format;
+    EXPECT_TRUE(second.italic);
+    EXPECT_FALSE(second.bold);
+    EXPECT_EQ(ParagraphAt(blocks, 4).format.list_format.size_half_points, 20);
+    EXPECT_EQ(ParagraphAt(blocks, 6).format.list_format.font, "Symbol");
+    EXPECT_EQ(ParagraphAt(blocks, 13).format.list_format.font, "Symbol");
+}
+
+TEST(RtfReader, ListNumberFormats) {
+    const struct {
+        int32_t number;
+        NumberFormat format;
+        std::string text;
+    } cases[] = {
+        {7, NumberFormat::kDecimal, "7"},
+        {7, NumberFormat::kDecimalZero, "07"},
+        {12, NumberFormat::kDecimalZero, "12"},
+        {1994, NumberFormat::kUpperRoman, "MCMXCIV"},
+        {49, NumberFormat::kLowerRoman, "xlix"},
+        {4000, NumberFormat::kUpperRoman, "4000"},
+        {1, NumberFormat::kUpperLetter, "A"},
+        {28, NumberFormat::kLowerLetter, "bb"},
+        {780, NumberFormat::kUpperLetter, std::string(30, 'Z')},
+        {781, NumberFormat::kUpperLetter, "781"},
+        {0, NumberFormat::kLowerRoman, "0"},
+        {-3, NumberFormat::kUpperLetter, "-3"},
+        {5, NumberFormat::kNone, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatListNumber(c.number, c.format), c.text) << c.number;
 }
 
 TEST(RtfReader, PageSetupAndSections) {

@@ -153,6 +153,66 @@ TEST(FloatLayout, PlacedRelativeToPageMarginColumnOrParagraph) {
     }
 }
 
+// A logo anchored in the second cell of a header table (cells from 0 to 6000 and from 6000
+// to 9000 twips of the text area, padding 108, borders of half a point) is laid out in its cell.
+TEST(FloatLayout, ObjectsInTableCellsAreLaidOutInTheirCell) {
+    constexpr double kCellLeft = kMargin + 6000;
+    constexpr double kCellRight = kMargin + 9000;
+    constexpr double kCellTop = kMargin + 1000;  // below the paragraph of 1000 twips
+    struct Case {
+        const char* name;
+        doc::FloatReference horizontal;
+        doc::FloatReference vertical;
+        doc::FloatAlignment align_x;
+        QPointF offset;
+        QPointF expected;
+    };
+    using R = doc::FloatReference;
+    using A = doc::FloatAlignment;
+    const Case cases[] = {
+        {"page: the cell",
+         R::kPage,
+         R::kPage,
+         A::kOffset,
+         {300, 200},
+         {kCellLeft + 300, kCellTop + 200}},
+        {"margin: the cell's text",
+         R::kMargin,
+         R::kMargin,
+         A::kOffset,
+         {300, 200},
+         {kCellLeft + 108 + 300, kCellTop + 200}},
+        {"right in the column",
+         R::kColumn,
+         R::kParagraph,
+         A::kEnd,
+         {0, 0},
+         {kCellRight - 108 - 1440, kCellTop + 10}},
+        {"kept within the cell",
+         R::kPage,
+         R::kPage,
+         A::kOffset,
+         {5000, 0},
+         {kCellRight - 1440, kCellTop}},
+    };
+    for (const Case& c : cases) {
+        doc::FloatingObject object = Box(c.offset.x(), c.offset.y(), 1440, 720);
+        object.horizontal = c.horizontal;
+        object.vertical = c.vertical;
+        object.align_x = c.align_x;
+        object.wrap = doc::FloatWrap::kNone;
+        doc::Row row = Row({{6000, "Grundschule am Lindenweg"}, {9000, "Schuljahr"}});
+        std::get<doc::Paragraph>(row.cells[1].blocks[0].content).floats.push_back(object);
+        doc::Paragraph above = Para({Text("Kopf")});
+        above.format.line_spacing = {doc::LineSpacingRule::kExactly, 1000};
+        PageLayout layout(DocumentOf({Block(std::move(above)), TableOf({row})}), false);
+        const Page& page = layout.PageAt(0);
+        ASSERT_EQ(page.floats.size(), 1u) << c.name;
+        EXPECT_NEAR(page.floats[0].rect.left(), c.expected.x(), 1) << c.name;
+        EXPECT_NEAR(page.floats[0].rect.top(), c.expected.y(), 1) << c.name;
+    }
+}
+
 TEST(FloatLayout, TextBoxLaysItsTextOutWithinItsInsets) {
     doc::FloatingObject object = Box(0, 0, 3000, 0);  // as high as its text
     object.picture.reset();
