@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "files/own_folder.h"
+
 namespace qb6::render {
 
 namespace {
@@ -251,44 +253,51 @@ std::string CacheFolder() {
 }
 
 // The cache file's bytes when it is a regular file of ours within the size bound.
-std::string ReadCacheFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
+std::string ReadCacheFile(int folder, const std::string& name) {
+    const files::UniqueFd fd(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) return {};
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
         info.st_size <= kMostCacheBytes) {
         bytes.resize(static_cast<size_t>(info.st_size));
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
         bytes.resize(done);
     }
-    ::close(fd);
     return bytes;
 }
 
-// Written beside its place and renamed into it, so that a reader never sees half a file; a
-// folder that cannot be made or written leaves the patterns uncached.
-void WriteCacheFile(const std::string& folder, const std::string& path, const std::string& bytes) {
-    const size_t parent_end = folder.rfind('/');
+// Written beside its place and renamed into it, so that a reader never sees half a file. The
+// folder is made when missing and used only when it is this user's own (files::OpenOwnFolder);
+// otherwise the patterns stay uncached.
+void WriteCacheFile(const std::string& folder_path, const std::string& name,
+                    const std::string& bytes) {
+    const size_t parent_end = folder_path.rfind('/');
     if (parent_end != std::string::npos && parent_end > 0)
-        ::mkdir(folder.substr(0, parent_end).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return;
+        ::mkdir(folder_path.substr(0, parent_end).c_str(), 0700);
+    ::mkdir(folder_path.c_str(), 0700);
+    const files::UniqueFd folder = files::OpenOwnFolder(folder_path);
+    if (!folder.Valid()) return;
+    const std::string temporary = name + "." + std::to_string(::getpid()) + ".neu";
+    ::unlinkat(folder.Get(), temporary.c_str(), 0);
+    files::UniqueFd fd(::openat(folder.Get(), temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) return;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    const bool written = ::close(fd) == 0 && done == bytes.size();
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+    const bool written = fd.Close() == 0 && done == bytes.size();
+    if (!written || ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
+        ::unlinkat(folder.Get(), temporary.c_str(), 0);
 }
 
 }  // namespace
@@ -347,16 +356,17 @@ HyphenDict* LoadPatternsCached(const std::string& path) {
     const std::string key = PatternSourceKey(path);
     if (key.empty()) return nullptr;
     const std::string folder = CacheFolder();
-    const size_t name_start = path.rfind('/') + 1;
-    const std::string cache_path =
-        folder.empty() ? std::string() : folder + '/' + path.substr(name_start) + ".cache";
-    if (!cache_path.empty()) {
-        if (HyphenDict* cached = DeserializePatterns(ReadCacheFile(cache_path), key)) return cached;
+    const std::string cache_name = path.substr(path.rfind('/') + 1) + ".cache";
+    if (!folder.empty()) {
+        if (const files::UniqueFd own = files::OpenOwnFolder(folder); own.Valid()) {
+            if (HyphenDict* cached = DeserializePatterns(ReadCacheFile(own.Get(), cache_name), key))
+                return cached;
+        }
     }
     HyphenDict* compiled = hnj_hyphen_load(path.c_str());
-    if (compiled && !cache_path.empty()) {
+    if (compiled && !folder.empty()) {
         const std::string bytes = SerializePatterns(*compiled, key);
-        if (!bytes.empty()) WriteCacheFile(folder, cache_path, bytes);
+        if (!bytes.empty()) WriteCacheFile(folder, cache_name, bytes);
     }
     return compiled;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +195,54 @@ TEST_F(HyphenPatternsCache, LoaderUsesTheCacheUntilThePatternsChange) {
     const Dictionary again(
         DeserializePatterns(scratch_.Read("cache/qb6/muster.dic.cache"), PatternSourceKey(path)));
     ExpectSameDictionary(again.get(), first.get());
+}
+
+// A cache folder that is a link or that others may write is never used; a link planted in the
+// user's own folder is replaced, not written through.
+TEST(HyphenPatternsCacheFolder, OnlyTheUsersOwnFolderIsWritten) {
+    struct Case {
+        const char* label;
+        std::function<void(Scratch&)> plant;
+        std::vector<std::string> in_cache;  // what cache/qb6 lists afterwards
+    };
+    const Case cases[] = {
+        {"folder is a link",
+         [](Scratch& s) {
+             s.Write("cache/.keep", "");
+             ASSERT_EQ(::symlink(s.Path("fremd").c_str(), s.Path("cache/qb6").c_str()), 0);
+         },
+         {".keep", "ziel"}},  // the linked folder, unchanged
+        {"folder others may write",
+         [](Scratch& s) {
+             s.Write("cache/qb6/.keep", "");
+             ASSERT_EQ(::chmod(s.Path("cache/qb6").c_str(), 0777), 0);
+         },
+         {".keep"}},
+        {"cache file is a link",
+         [](Scratch& s) {
+             s.Write("cache/qb6/.keep", "");
+             ASSERT_EQ(::chmod(s.Path("cache/qb6").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(s.Path("fremd/ziel").c_str(),
+                                 s.Path("cache/qb6/muster.dic.cache").c_str()),
+                       0);
+         },
+         {".keep", "muster.dic.cache"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch scratch;
+        scratch.Write("muster.dic", kPatterns);
+        scratch.Write("fremd/.keep", "");
+        scratch.Write("fremd/ziel", "bleibt");
+        c.plant(scratch);
+        const ScopedEnvironment cache_home("XDG_CACHE_HOME", scratch.Path("cache"));
+        const Dictionary loaded(LoadPatternsCached(scratch.Path("muster.dic")));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(scratch.List("fremd"), (std::vector<std::string>{".keep", "ziel"}));
+        EXPECT_EQ(scratch.Read("fremd/ziel"), "bleibt");
+        EXPECT_EQ(scratch.List("cache/qb6"), c.in_cache);
+        EXPECT_FALSE(std::filesystem::is_symlink(scratch.Path("cache/qb6/muster.dic.cache")));
+    }
 }
 
 }  // namespace
