@@ -4,10 +4,8 @@
 
 #include <unistd.h>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +16,13 @@
 
 #include "archive/report_kind.h"
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
 #include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
+#include "files/work_folder.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
@@ -33,22 +33,28 @@ namespace {
 
 constexpr int kLargestDpi = 1200;
 
-// Qt needs an application object for fonts; without a display it paints offscreen, with a
-// private runtime folder of its own when the session has none.
-std::unique_ptr<QGuiApplication> StartQt(std::unique_ptr<QTemporaryDir>& runtime_folder) {
+// Qt and the image libraries it loads warn in English about what the pages already show (a
+// picture that cannot be read is left out): their messages stay off the terminal. Only a fatal
+// one, which ends the program, is said.
+void KeepLibraryMessagesOff(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg)
+        std::cerr << "qb6: Die Grafikbibliothek hat das Programm beendet: "
+                  << PrintableLine(message.toStdString()) << std::endl;
+}
+
+// Qt needs an application object for fonts; without a display it paints offscreen. When the
+// session has no runtime folder, Qt gets this program's run folder: private, and removed at the
+// end also after an interrupt. It is made first, so that it lies where later runs sweep
+// leftovers, not inside a folder of Qt's.
+std::unique_ptr<QGuiApplication> StartQt() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime_folder = std::make_unique<QTemporaryDir>();
-        if (runtime_folder->isValid()) {
-            QFile::setPermissions(runtime_folder->path(), QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime_folder->path().toLocal8Bit());
-        }
-    }
+    const std::string& run_folder = files::RunFolder();
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run_folder));
+    qInstallMessageHandler(KeepLibraryMessagesOff);
     static int argc = 1;
     static char name[] = "qb6";
     static char* argv[] = {name, nullptr};
@@ -184,8 +190,8 @@ bool ForEachDocument(ReportSession& session, std::optional<int> only,
         if (!session.HasDocument()) {
             progress.Clear();
             PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
-                       " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
-                       "\")");
+                       " hat kein Dokument (Formulartyp \"" +
+                       PrintableLine(Cp1252ToUtf8(session.FormType())) + "\")");
         } else if (!each()) {
             return false;
         }
@@ -308,8 +314,7 @@ int RunRender(const Args& args) {
         return kExitRefused;
     }
 
-    std::unique_ptr<QTemporaryDir> runtime_folder;
-    auto application = StartQt(runtime_folder);
+    auto application = StartQt();
     if (each) return RenderEachPupil(path, only, *each, parsed.Values("--password"));
     if (report_file) return RenderReportFile(path, only, output, parsed.Values("--password"));
     return RenderStoredDocument(path, output);
