@@ -7,9 +7,10 @@
 namespace qb6::archive {
 
 inline constexpr char kDefaultArchivePassword[] = "K7p_WD";
-inline constexpr uint64_t kDefaultMaxMemberSize = uint64_t{256} << 20;
-// The table files of a class take a few megabytes; this bounds the disk a hostile file can fill.
-inline constexpr uint64_t kDefaultMaxUnpackedSize = uint64_t{512} << 20;
+// The table files of a class take a few megabytes, its BLOB file with the report documents the
+// most. These bound the disk a hostile file can fill, far above what a class needs.
+inline constexpr uint64_t kDefaultMaxMemberSize = uint64_t{64} << 20;
+inline constexpr uint64_t kDefaultMaxUnpackedSize = uint64_t{64} << 20;
 
 // Environment variable that overrides ArchivePassword.
 inline constexpr char kArchivePasswordVariable[] = "QB6_ARCHIVE_PASSWORD";

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "archive/archive_error.h"
 #include "archive/member_selection.h"
@@ -18,6 +20,12 @@ namespace {
 // Name of the file a member is written to before it is renamed to its stored name; it starts
 // with a dot, so no selected member (all begin with the kind text) can carry it.
 constexpr char kPartialName[] = ".entpacken.tmp";
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
 [[noreturn]] void ThrowWrite(const std::string& name) {
     throw ArchiveError(
@@ -59,33 +67,12 @@ class FileSink : public MemberSink {
     UnpackBudget& budget_;
 };
 
-// Opens (creating where missing) the folder part of `name` below `root`, never following a
-// link. Returns the folder's descriptor and leaves the file name part in `file_name`.
-files::UniqueFd OpenMemberFolder(int root, const std::string& name, std::string& file_name) {
-    files::UniqueFd folder(::dup(root));
-    if (!folder.Valid()) ThrowWrite(name);
-    size_t start = 0;
-    for (size_t end; (end = name.find('/', start)) != std::string::npos; start = end + 1) {
-        std::string part = name.substr(start, end - start);
-        if (part.empty() || part == ".") continue;
-        if (::mkdirat(folder.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) ThrowWrite(name);
-        files::UniqueFd next(
-            ::openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.Valid()) ThrowWrite(name);
-        folder = std::move(next);
-    }
-    file_name = name.substr(start);
-    return folder;
-}
-
 // Writes one member; returns whether it was kept.
-bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& name, int root,
+bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& name, int folder,
                   const ArchiveSettings& settings, UnpackBudget& budget, uint64_t& size) {
-    std::string file_name;
-    files::UniqueFd folder = OpenMemberFolder(root, name, file_name);
-    ::unlinkat(folder.Get(), kPartialName, 0);
-    files::UniqueFd file(::openat(folder.Get(), kPartialName,
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    ::unlinkat(folder, kPartialName, 0);
+    files::UniqueFd file(
+        ::openat(folder, kPartialName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid()) ThrowWrite(name);
     MemberCopy copy;
     try {
@@ -93,21 +80,21 @@ bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& na
         copy = archive.CopyMember(index, settings.archive_password, settings.max_member_size, sink);
         if (copy == MemberCopy::kCopied && file.Close() != 0) ThrowWrite(name);
     } catch (...) {
-        ::unlinkat(folder.Get(), kPartialName, 0);
+        ::unlinkat(folder, kPartialName, 0);
         throw;
     }
     if (copy != MemberCopy::kCopied) {
-        ::unlinkat(folder.Get(), kPartialName, 0);
+        ::unlinkat(folder, kPartialName, 0);
         return false;
     }
-    if (::renameat(folder.Get(), kPartialName, folder.Get(), file_name.c_str()) != 0) {
+    if (::renameat(folder, kPartialName, folder, name.c_str()) != 0) {
         int saved = errno;
-        ::unlinkat(folder.Get(), kPartialName, 0);
+        ::unlinkat(folder, kPartialName, 0);
         errno = saved;
         ThrowWrite(name);
     }
     struct stat info;
-    size = ::fstatat(folder.Get(), file_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+    size = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                ? static_cast<uint64_t>(info.st_size)
                : 0;
     return true;
@@ -117,13 +104,23 @@ bool UnpackMember(const ZipArchive& archive, size_t index, const std::string& na
 
 UnpackResult UnpackMembers(const ZipArchive& archive, ReportKind kind,
                            const files::WorkFolder& work_folder, const ArchiveSettings& settings) {
+    // An archive may hold a table file's name more than once: as when unpacking one member after
+    // the other over the same file, the last one counts, and each file is written once.
+    std::map<std::string, size_t> last_of_name;
+    for (size_t index = 0; index < archive.MemberCount(); ++index) {
+        const ZipMember member = archive.Member(index);
+        if (IsTableFile(kind, member.name)) last_of_name[AsciiLower(member.name)] = index;
+    }
+    std::vector<size_t> chosen;
+    for (const auto& [name, index] : last_of_name)
+        chosen.push_back(index);
+    std::sort(chosen.begin(), chosen.end());
+
     UnpackResult result;
     files::UniqueFd root = work_folder.Open();
     UnpackBudget budget{0, settings.max_unpacked_size};
-    for (size_t index = 0; index < archive.MemberCount(); ++index) {
-        ZipMember member = archive.Member(index);
-        if (member.is_folder || !IsSelectedMember(kind, member.name)) continue;
-        if (!IsSafeMemberName(member.name)) continue;
+    for (size_t index : chosen) {
+        const ZipMember member = archive.Member(index);
         uint64_t size = 0;
         if (UnpackMember(archive, index, member.name, root.Get(), settings, budget, size)) {
             ++result.count;

@@ -22,9 +22,9 @@ struct UnpackResult {
     std::vector<UnpackedMember> members;  // those members, in archive order
 };
 
-// Creates the work folder and writes into it every member whose stored path matches one of the
-// kind's patterns, under its stored name (an existing file is replaced). Members with an unsafe
-// name are never written; a member whose password check fails is skipped silently; a member
+// Creates the work folder and writes into it the kind's table files (IsTableFile), each under its
+// stored name (an existing file is replaced); of members of one name (without regard to case)
+// only the last is written. A member whose password check fails is skipped silently; a member
 // whose data fails the CRC-32 or inflate check is not kept and does not count. Throws
 // ArchiveError for an unreadable member, an oversized member or a write failure, and
 // files::WorkFolderError when the work folder is not safe; no partly written file is left.

@@ -22,6 +22,11 @@ constexpr size_t kZip64EndRecordSize = 56;
 constexpr size_t kDirectoryEntrySize = 46;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kMissing32 = 0xffffffff;
+// A report file's directory names its six table files in a few hundred bytes. A directory past
+// these bounds is no report file's and is not read: its claimed size alone could ask for
+// gigabytes.
+constexpr uint64_t kMostDirectoryEntries = 1024;
+constexpr uint64_t kMostDirectoryBytes = uint64_t{1} << 20;
 
 namespace end_record {
 constexpr size_t kDisk = 4;
@@ -119,25 +124,34 @@ std::optional<std::vector<DirectoryEntry>> ReadCentralDirectory(uint64_t end_rec
         directory_size > end_record_offset - directory_offset ||
         entries > directory_size / kDirectoryEntrySize)
         DamagedDirectory();
-    std::vector<uint8_t> directory(directory_size);
-    if (!read(directory_offset, directory.size(), directory.data())) DamagedDirectory();
+    if (entries > kMostDirectoryEntries || directory_size > kMostDirectoryBytes)
+        throw ArchiveError(
+            "Die Datei ist keine gültige Zeugnisdatei: ihr ZIP-Inhaltsverzeichnis ist größer als "
+            "1 MiB oder hat mehr als 1024 Einträge.");
 
     std::vector<DirectoryEntry> read_entries;
     read_entries.reserve(entries);
     std::vector<Extent> extents;
     extents.reserve(entries);
-    size_t at = 0;
+    // Read entry by entry: the fixed part, then its name and extra field.
+    std::vector<uint8_t> variable;
+    uint64_t at = 0;
     for (uint64_t n = 0; n < entries; ++n) {
-        if (directory.size() - at < kDirectoryEntrySize) DamagedDirectory();
-        const uint8_t* e = directory.data() + at;
-        if (DecodeFixed32(e) != kDirectoryEntrySignature) DamagedDirectory();
+        uint8_t e[kDirectoryEntrySize];
+        if (directory_size - at < kDirectoryEntrySize ||
+            !read(directory_offset + at, sizeof e, e) ||
+            DecodeFixed32(e) != kDirectoryEntrySignature)
+            DamagedDirectory();
         const size_t name_length = DecodeFixed16(e + entry::kNameLength);
         const size_t extra_length = DecodeFixed16(e + entry::kExtraLength);
         const size_t comment_length = DecodeFixed16(e + entry::kCommentLength);
-        const size_t record = kDirectoryEntrySize + name_length + extra_length + comment_length;
-        if (directory.size() - at < record) DamagedDirectory();
+        const uint64_t record = kDirectoryEntrySize + name_length + extra_length + comment_length;
+        variable.resize(name_length + extra_length);
+        if (directory_size - at < record ||
+            !read(directory_offset + at + kDirectoryEntrySize, variable.size(), variable.data()))
+            DamagedDirectory();
         DirectoryEntry& out = read_entries.emplace_back();
-        out.name.assign(reinterpret_cast<const char*>(e) + kDirectoryEntrySize, name_length);
+        out.name.assign(reinterpret_cast<const char*>(variable.data()), name_length);
         out.flags = DecodeFixed16(e + entry::kFlags);
         out.method = DecodeFixed16(e + entry::kMethod);
         out.modified_time = DecodeFixed16(e + entry::kModifiedTime);
@@ -148,7 +162,7 @@ std::optional<std::vector<DirectoryEntry>> ReadCentralDirectory(uint64_t end_rec
         std::vector<uint64_t*> zip64_fields;
         for (uint64_t* field : {&out.size, &out.compressed_size, &out.local_header_offset})
             if (*field == kMissing32) zip64_fields.push_back(field);
-        if (!ReadZip64Fields(e + kDirectoryEntrySize + name_length, extra_length, zip64_fields))
+        if (!ReadZip64Fields(variable.data() + name_length, extra_length, zip64_fields))
             throw ArchiveError("Die Datei " + PrintableName(out.name) +
                                " in der Zeugnisdatei ist beschädigt: ihr Verzeichniseintrag "
                                "nennt keine gültige Größe.");

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/terminal_text.h"
+
 namespace qb6::cli {
 
 namespace {
@@ -14,7 +16,9 @@ thread_local std::ostream* captured_err = nullptr;
 }  // namespace
 
 void PrintError(const std::string& message) {
-    Err() << "qb6: " << message << '\n';
+    // Messages quote names and texts from the files read: no escape sequence of theirs
+    // reaches the terminal.
+    Err() << "qb6: " << PrintableText(message) << '\n';
 }
 
 bool MakeOutputFolder(const std::string& folder) {

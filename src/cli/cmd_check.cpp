@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "base/terminal_text.h"
 #include "check/report_check.h"
 #include "cli/batch.h"
 #include "cli/cli_support.h"
@@ -31,15 +32,15 @@ struct FileResult {
 std::string Where(const check::Finding& finding) {
     if (finding.position == 0) return "";
     std::string where = "Zeugnis " + std::to_string(finding.position);
-    if (!finding.pupil.empty()) where += " (" + finding.pupil + ")";
+    if (!finding.pupil.empty()) where += " (" + PrintableLine(finding.pupil) + ")";
     return where + ": ";
 }
 
 void PrintLines(const FileResult& result) {
     for (const check::Finding& finding : result.findings) {
         Out() << result.path << ": " << Where(finding) << check::SeverityText(finding.severity)
-              << ": " << finding.text;
-        if (!finding.field.empty()) Out() << " [" << finding.field << ']';
+              << ": " << PrintableLine(finding.text);
+        if (!finding.field.empty()) Out() << " [" << PrintableLine(finding.field) << ']';
         Out() << '\n';
     }
     const check::FindingCounts counts = check::CountFindings(result.findings);

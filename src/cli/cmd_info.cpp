@@ -3,6 +3,7 @@
 
 #include "archive/report_kind.h"
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 #include "cli/cli_support.h"
 #include "cli/report_file_session.h"
 #include "tables/table.h"
@@ -11,10 +12,10 @@ namespace qb6::cli {
 namespace {
 
 void PrintTable(const tables::Table& table) {
-    Out() << "Tabelle " << table.Name() << "\n  RecordCount: " << table.RecordCount()
+    Out() << "Tabelle " << PrintableLine(table.Name()) << "\n  RecordCount: " << table.RecordCount()
           << "\n  Felder:";
     for (const tables::FieldDef* field : table.Fields()) {
-        Out() << ' ' << Cp1252ToUtf8(field->name);
+        Out() << ' ' << PrintableLine(Cp1252ToUtf8(field->name));
     }
     Out() << '\n';
 }
@@ -31,7 +32,8 @@ int RunInfo(const Args& args) {
     const std::string kind(archive::KindText(*result.kind));
     Out() << "Art: " << kind << "\nDateien: " << result.unpacked_count << '\n';
     for (const auto& member : result.members) {
-        Out() << "  " << Cp1252ToUtf8(member.name) << ' ' << member.size << " Bytes\n";
+        Out() << "  " << PrintableLine(Cp1252ToUtf8(member.name)) << ' ' << member.size
+              << " Bytes\n";
     }
     // The tables as the session opened them, with the passwords it was given or asked for.
     PrintTable(*file.Session().PupilTable());

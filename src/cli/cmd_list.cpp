@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 #include "cli/cli_support.h"
 #include "cli/report_file_session.h"
 
@@ -18,9 +19,9 @@ int RunList(const Args& args) {
         session.ShowCurrentReport();
         const TKVSchueler& pupil = session.Schueler();
         Out() << session.RecNo() << '\t' << session.Zeugnis().ID << '\t' << pupil.ID << '\t'
-              << Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name) << '\t'
-              << Cp1252ToUtf8(session.Zeugnis().Klasse) << '\t' << Cp1252ToUtf8(session.FormType())
-              << '\n';
+              << PrintableLine(Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name)) << '\t'
+              << PrintableLine(Cp1252ToUtf8(session.Zeugnis().Klasse)) << '\t'
+              << PrintableLine(Cp1252ToUtf8(session.FormType())) << '\n';
     }
     return kExitOk;
 }

@@ -40,8 +40,7 @@ int RunOverviewFiles(const Args& args) {
                      [](const FileOverview& f) { return !f.overview.rows.empty(); }))
         return code;
     if (pdf) {
-        std::unique_ptr<QTemporaryDir> runtime_folder;
-        const auto application = StartQt(runtime_folder);
+        const auto application = StartQt();
         std::vector<const check::ClassOverview*> overviews;
         for (const FileOverview& file : files)
             if (!file.overview.rows.empty()) overviews.push_back(&file.overview);

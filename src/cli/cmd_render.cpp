@@ -4,10 +4,8 @@
 
 #include <unistd.h>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 
 #include "archive/report_kind.h"
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
 #include "cli/qt_start.h"
@@ -165,8 +164,8 @@ bool ForEachDocument(ReportSession& session, std::optional<int> only,
         if (!session.HasDocument()) {
             progress.Clear();
             PrintError("Warnung: Zeugnis " + std::to_string(session.RecNo()) +
-                       " hat kein Dokument (Formulartyp \"" + Cp1252ToUtf8(session.FormType()) +
-                       "\")");
+                       " hat kein Dokument (Formulartyp \"" +
+                       PrintableLine(Cp1252ToUtf8(session.FormType())) + "\")");
         } else if (!each()) {
             return false;
         }
@@ -324,8 +323,7 @@ int RunRender(const Args& args) {
         return kExitRefused;
     }
 
-    std::unique_ptr<QTemporaryDir> runtime_folder;
-    auto application = StartQt(runtime_folder);
+    auto application = StartQt();
     if (parsed.Has("--fonts"))
         return ListFonts(path, report_file, only, parsed.Values("--password"));
     if (each) return RenderEachPupil(path, only, *each, parsed.Values("--password"));

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 
 namespace qb6::cli {
 
@@ -39,7 +40,7 @@ std::mutex prompt_mutex;
 bool Prompt(tables::Session& session, const std::string& table) {
     if (!isatty(STDIN_FILENO)) return false;
     std::lock_guard lock(prompt_mutex);
-    std::cerr << "Passwort für die Tabelle '" << Cp1252ToUtf8(table)
+    std::cerr << "Passwort für die Tabelle '" << PrintableLine(Cp1252ToUtf8(table))
               << "' (leer = abbrechen): " << std::flush;
     std::string typed;
     {

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "cli/cli_support.h"
 #include "cli/render_command.h"
 #include "export/safe_file.h"
+#include "files/interrupt_cleanup.h"
 
 extern char** environ;
 
@@ -72,8 +75,24 @@ int RunChild(const std::string& program, const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     std::vector<char*> argv = Argv(args);
+    // An interrupt of qb6 goes on to the child, so none keeps running: the signals wait while
+    // the child is started and remembered, and the child starts with the mask qb6 had.
+    sigset_t interrupts;
+    sigset_t before;
+    sigemptyset(&interrupts);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&interrupts, signal_number);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &before);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &before);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int forwarding = spawned == 0 ? files::ForwardInterruptTo(pid) : -1;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -99,6 +118,12 @@ int RunChild(const std::string& program, const std::vector<std::string>& args) {
     close(out[0]);
     close(err[0]);
     if (spawned != 0) throw std::runtime_error(CannotStart(program, spawned));
+    // Ended but not yet reaped, the child's id cannot go to another process while it is
+    // forgotten for interrupts.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    files::ForgetChildOnInterrupt(forwarding);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

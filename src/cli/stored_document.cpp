@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cp1252.h"
+#include "base/terminal_text.h"
 #include "cli/cli_support.h"
 #include "document/document_error.h"
 #include "document/load.h"
@@ -18,7 +19,8 @@ std::optional<doc::Document> LoadStoredDocument(const std::string& stored) {
     try {
         return doc::LoadDocument(stored);
     } catch (const doc::DocumentError& e) {
-        PrintError(std::string("Datenbankfehler: ") + e.what());
+        // A document file is no table: its reader's reason stands alone.
+        PrintError(std::string("Das Dokument kann nicht gelesen werden: ") + e.what());
         return std::nullopt;
     }
 }
@@ -29,7 +31,8 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     doc::Document& document = *loaded;
     if (merged) doc::RunMergePass(document, PrintMergeCallback());
     if (body_text) {
-        if (const doc::Part* body = doc::FindBody(document)) Out() << doc::PartText(*body);
+        if (const doc::Part* body = doc::FindBody(document))
+            Out() << PrintableText(doc::PartText(*body));
         return kExitOk;
     }
     nlohmann::ordered_json out;

@@ -8,8 +8,7 @@
 
 namespace qb6::cli {
 
-// The document held in `stored`, or nothing after reporting why it cannot be read as a
-// database error on stderr.
+// The document held in `stored`, or nothing after saying on stderr why it cannot be read.
 std::optional<doc::Document> LoadStoredDocument(const std::string& stored);
 
 // Prints the document's form, variables and merge fields as JSON on stdout (after the print

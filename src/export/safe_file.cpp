@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "files/interrupt_cleanup.h"
 
 namespace qb6 {
 
@@ -58,11 +61,14 @@ SafeFile::SafeFile(std::string path) : path_(std::move(path)) {
         temp_.clear();
         Fail(error);
     }
+    // Also an interrupted program leaves no half-written file beside the target.
+    interrupt_slot_ = files::RemoveFileOnInterrupt(temp_);
 }
 
 SafeFile::~SafeFile() {
     if (fd_ >= 0) close(fd_);
     if (!temp_.empty()) unlink(temp_.c_str());
+    files::ForgetFileOnInterrupt(interrupt_slot_);
 }
 
 bool SafeFile::Write(std::string_view bytes) {
@@ -85,6 +91,7 @@ void SafeFile::Commit() {
     if (error == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
     if (error != 0) Fail(error);
     temp_.clear();
+    files::ForgetFileOnInterrupt(std::exchange(interrupt_slot_, -1));
 }
 
 void SafeFile::Fail(int error) {

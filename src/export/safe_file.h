@@ -18,7 +18,8 @@ struct SaveError : std::runtime_error {
 };
 
 // One file being written. Until Commit, an existing file of the name stays as it was; without
-// Commit the new file is removed when the object goes.
+// Commit the new file is removed when the object goes, or when SIGINT, SIGTERM or SIGHUP end
+// the program.
 class SafeFile {
   public:
     // Checks the target and creates the new file beside it. Throws SaveError.
@@ -45,6 +46,7 @@ class SafeFile {
     int error_ = 0;
     unsigned mode_ = 0;
     bool replacing_ = false;
+    int interrupt_slot_ = -1;  // of files::RemoveFileOnInterrupt
 };
 
 // Writes `content` as one SafeFile at `path`. Throws SaveError with a German message.

@@ -4,8 +4,11 @@
 
 namespace qb6::files {
 
-// Deepest folder nesting DeleteFolder descends into (and the unpacking creates).
-inline constexpr int kMaxFolderDepth = 32;
+// Deepest folder nesting DeleteFolder descends into. The unpacking writes only files straight
+// into a work folder, two levels below the folder of run folders; earlier versions made members
+// up to 31 folders deep in it, and their leftovers must go as well. Each level costs the remover
+// 2 KB of stack, also inside a signal handler.
+inline constexpr int kMaxFolderDepth = 64;
 
 // Removes the folder and everything below it for good. Symbolic links are removed themselves,
 // never followed; a path that is a link removes only the link. Returns true when the path is

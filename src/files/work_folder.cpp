@@ -76,7 +76,7 @@ std::string CreateRunFolder(const std::string& base) {
     return path;
 }
 
-WorkFolder WorkFolder::ForThisProcess() {
+const std::string& RunFolder() {
     static const std::string run_folder = [] {
         const std::string base = RunFolderBase();
         RemoveStaleWorkFolders(base);
@@ -84,8 +84,12 @@ WorkFolder WorkFolder::ForThisProcess() {
         RemoveFolderOnExit(folder);
         return folder;
     }();
+    return run_folder;
+}
+
+WorkFolder WorkFolder::ForThisProcess() {
     static std::atomic<int> count{0};
-    return WorkFolder(JoinPath(run_folder, "QBViewer-" + std::to_string(++count)));
+    return WorkFolder(JoinPath(RunFolder(), "QBViewer-" + std::to_string(++count)));
 }
 
 WorkFolder::WorkFolder(std::string path) : path_(std::move(path)) {}

@@ -47,6 +47,12 @@ class WorkFolder {
     std::string path_;
 };
 
+// This process's run folder, made by the first call (which first removes the run folders of
+// ended programs) and removed when the program ends. A program that changes the environment
+// the base depends on (XDG_RUNTIME_DIR, TMPDIR) calls it before. Throws WorkFolderError when
+// no run folder can be made.
+const std::string& RunFolder();
+
 // Where run folders are made: $XDG_RUNTIME_DIR when it names a folder of this user, else
 // GetTempFolder(). Ends in the path separator.
 std::string RunFolderBase();

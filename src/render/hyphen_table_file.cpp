@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "files/own_folder.h"
+
 namespace qb6::render {
 
 namespace {
@@ -28,18 +30,14 @@ std::string CacheFolder() {
     return base + "/qb6";
 }
 
-// Our folder, made when missing; empty unless it is a real folder of this user's own (no
-// symbolic link, nobody else's), so that nobody can hand this process a table of theirs.
+// Our folder, made when missing; empty unless it is a real folder of this user's own that no
+// one else may write (files::OpenOwnFolder), so that nobody can hand this process a table of
+// theirs or plant a link in it.
 std::string OwnCacheFolder() {
     const std::string folder = CacheFolder();
     if (folder.empty()) return {};
     ::mkdir(folder.c_str(), 0700);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid()) {
-        return {};
-    }
-    return folder;
+    return files::OpenOwnFolder(folder).Valid() ? folder : std::string();
 }
 
 // A regular file of this user's own opened for reading, without following a symbolic link;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "document/load.h"
+#include "tables/engine_error.h"
 
 namespace qb6 {
 namespace {
@@ -14,7 +15,9 @@ std::optional<std::string> ReadStoredText(const tables::Table& reports, std::str
     try {
         stored = reports.FieldByName("Zeugnisdaten").AsString();
     } catch (const std::exception& error) {
-        return error.what();
+        // The reason says what a bare engine error leaves open, such as a size limit.
+        const std::string reason = tables::ReasonOf(error);
+        return reason.empty() ? std::string(error.what()) : error.what() + (": " + reason);
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "report/pupil_file_name.h"
 
+#include "base/terminal_text.h"
+
 namespace qb6 {
 namespace {
 
@@ -31,7 +33,8 @@ bool IsTaken(const std::string& name, const std::set<std::string>& taken) {
 
 std::string SafeFileName(std::string_view name) {
     std::string safe;
-    for (unsigned char c : name)
+    // Control characters (C1 ones too) become "?" first, and so "_".
+    for (unsigned char c : PrintableLine(name))
         safe += Refused(c) ? '_' : static_cast<char>(c);
     if (safe.size() > kLongestStem) {
         size_t end = kLongestStem;

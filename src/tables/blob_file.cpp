@@ -148,6 +148,21 @@ std::string BlobFile::ReadValue(BlobReference reference, uint8_t compression, si
     return InflateValue(stored, max_size);
 }
 
+namespace {
+
+// A value that inflates past the limit is refused as a stream that cannot be inflated (the
+// engine's 11016 would blame the machine's memory), with the limit as the reason.
+EngineError InflatesPastLimit(size_t max_size) {
+    const std::string limit = max_size % (size_t{1} << 20) == 0
+                                  ? std::to_string(max_size >> 20) + " MiB"
+                                  : std::to_string(max_size) + " Bytes";
+    return EngineError(
+        kUncompressError, MakeEngineError(kUncompressError, {}).Message(),
+        "Der Wert ist entpackt größer als " + limit + ", die Grenze für einen Wert.");
+}
+
+}  // namespace
+
 std::string InflateValue(const std::string& stored, size_t max_size) {
     // One pass through a fixed chunk; the pieces are kept until the stream ends, so that a
     // stream inflating past the limit is refused holding no more than the limit, and the value
@@ -166,7 +181,7 @@ std::string InflateValue(const std::string& stored, size_t max_size) {
         stream.avail_out = static_cast<uInt>(kInflateChunk);
         status = inflate(&stream, Z_NO_FLUSH);
         const size_t piece = kInflateChunk - stream.avail_out;
-        if (piece > max_size - size) throw MakeEngineError(kOutOfMemory, {});
+        if (piece > max_size - size) throw InflatesPastLimit(max_size);
         pieces.emplace_back(chunk.get(), piece);
         size += piece;
     }

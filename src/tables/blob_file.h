@@ -73,9 +73,9 @@ class BlobFile {
     mutable int64_t window_count_ = 0;
 };
 
-// Inflates a zlib stream whole. A stream that inflates past `max_size` bytes fails with 11016
-// before more than a fixed chunk is held besides the input; the result is allocated once, at
-// its exact size.
+// Inflates a zlib stream whole. A stream that inflates past `max_size` bytes fails with 15002,
+// its reason naming the limit, before more than a fixed chunk is held besides the input; the result
+// is allocated once, at its exact size.
 std::string InflateValue(const std::string& stored, size_t max_size);
 
 }  // namespace qb6::tables

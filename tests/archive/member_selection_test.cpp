@@ -39,70 +39,35 @@ TEST(ReportKindTest, TableNamesAndReportFilesByName) {
         EXPECT_EQ(IsReportFile(path), report_file) << path;
 }
 
-TEST(MemberSelectionTest, KindPatternsSelectRootMembers) {
+TEST(MemberSelectionTest, OnlyTheKindsTableFilesAtTheRoot) {
     struct Case {
         ReportKind kind;
-        const char* path;
+        std::string path;
         bool selected;
     };
     const Case cases[] = {
         {ReportKind::QB6, "QB6_Zeugnisse.dat", true},
         {ReportKind::QB6, "QB6_Schueler.blb", true},
         {ReportKind::QB6, "qb6_SCHUELER.IDX", true},
-        {ReportKind::QB6, "QB6_Zeugnisse.", true},
-        {ReportKind::QB6, "QB6_Zeugnisse.dat/unter.dat", true},
+        {ReportKind::QB5, "QB5_Schueler.dat", true},
+        {ReportKind::QB6, "QB6_Zeugnisse.", false},
+        {ReportKind::QB6, "QB6_Zeugnisse.da", false},
+        {ReportKind::QB6, "QB6_Zeugnisse.datx", false},
+        {ReportKind::QB6, "QB6_Zeugnisse.txt", false},
+        {ReportKind::QB6, "QB6_Zeugnisse.dat/unter.dat", false},
+        {ReportKind::QB6, "QB6_Zeugnisse.x/../../QB6_Zeugnisse.dat", false},
         {ReportKind::QB6, "QB6_Zeugnisse", false},
         {ReportKind::QB6, "QB6_Zeugnisse_dat", false},
         {ReportKind::QB6, "daten/QB6_Zeugnisse.dat", false},
+        {ReportKind::QB6, "/QB6_Zeugnisse.dat", false},
+        {ReportKind::QB6, std::string("QB6_Zeugnisse.dat\0", 18), false},
         {ReportKind::QB6, "QB5_Schueler.dat", false},
         {ReportKind::QB6, "QB6_Lehrer.dat", false},
-        {ReportKind::QB5, "QB5_Schueler.dat", true},
         {ReportKind::QB5, "QB6_Schueler.dat", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsSelectedMember(c.kind, c.path), c.selected) << c.path;
+        EXPECT_EQ(IsTableFile(c.kind, c.path), c.selected) << c.path;
     }
-}
-
-TEST(MemberSelectionTest, WildcardsBacktrackAndIgnoreOnlyAsciiCase) {
-    EXPECT_TRUE(MatchesPattern("a*b*c", "aXbYbZc"));
-    EXPECT_TRUE(MatchesPattern("*", ""));
-    EXPECT_TRUE(MatchesPattern("**x", "x"));
-    EXPECT_FALSE(MatchesPattern("a*b", "aXbY"));
-    EXPECT_FALSE(MatchesPattern("", "a"));
-    EXPECT_TRUE(MatchesPattern("\xc4*", "\xc4X"));
-    EXPECT_FALSE(MatchesPattern("\xc4*", "\xe4X"));  // Ä and ä in Windows-1252 stay distinct
-    EXPECT_FALSE(MatchesPattern(std::string(64, '*') + "b", std::string(4096, 'a')));
-}
-
-TEST(MemberSelectionTest, UnsafeNames) {
-    const std::pair<std::string, bool> cases[] = {
-        {"QB6_Zeugnisse.dat", true},
-        {"QB6_Zeugnisse.d/unter/x.dat", true},
-        {"a/./b", true},
-        {"a..b", true},
-        {"", false},
-        {"/etc/passwd", false},
-        {"C:QB6_Zeugnisse.dat", false},
-        {"c:/x", false},
-        {"a\\b", false},
-        {"..", false},
-        {"a/../b", false},
-        {"a/..", false},
-        {"a/.", false},
-        {std::string("a\0b", 3), false},
-        {"QB6_Zeugnisse." + std::string(241, 'x'), true},
-        {"QB6_Zeugnisse." + std::string(242, 'x'), false},
-        {std::string(256, 'd') + "/QB6_Zeugnisse.dat", false},
-    };
-    for (const auto& [name, safe] : cases)
-        EXPECT_EQ(IsSafeMemberName(name), safe) << name;
-
-    std::string deep;
-    for (int i = 0; i < 31; ++i)
-        deep += "d/";
-    EXPECT_TRUE(IsSafeMemberName(deep + "x"));
-    EXPECT_FALSE(IsSafeMemberName(deep + "d/x"));
 }
 
 TEST(ArchiveSettingsTest, PasswordFromEnvironment) {
@@ -111,7 +76,7 @@ TEST(ArchiveSettingsTest, PasswordFromEnvironment) {
     ::setenv(kArchivePasswordVariable, "anderes", 1);
     EXPECT_EQ(ArchiveSettings::FromEnvironment().archive_password, "anderes");
     ::unsetenv(kArchivePasswordVariable);
-    EXPECT_EQ(ArchiveSettings::FromEnvironment().max_member_size, uint64_t{256} << 20);
+    EXPECT_EQ(ArchiveSettings::FromEnvironment().max_member_size, uint64_t{64} << 20);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(UnpackTest, StoredDeflatedAndDataDescriptorMembers) {
     EXPECT_EQ(WorkFile("QB6_Schueler.idx"), Table('d'));
 }
 
-TEST_F(UnpackTest, UnsafeNamesAreNeverWritten) {
+TEST_F(UnpackTest, OnlyTableFilesAreWrittenAndEachOnce) {
     OpenResult result = Open({
         {.name = "QB6_Zeugnisse.dat/../../../ausserhalb.dat", .data = "x"},
         {.name = "QB6_Zeugnisse.x/../../nachbar.txt", .data = "x"},
@@ -106,12 +106,15 @@ TEST_F(UnpackTest, UnsafeNamesAreNeverWritten) {
         {.name = "QB6_Schueler.d/./", .data = ""},
         {.name = "QB6_Zeugnisse." + std::string(300, 'x'), .data = "zu lang"},
         {.name = "QB6_Schueler.d/unter/QB6_Schueler.dat", .data = Table('s')},
+        {.name = "QB6_Zeugnisse.txt", .data = "unnötig"},
+        {.name = "QB6_Zeugnisse.dat", .data = "erste"},
+        {.name = "qb6_zeugnisse.DAT", .data = "zweite"},
+        {.name = "QB6_Schueler.idx", .data = Table('i')},
         {.name = "QB6_Zeugnisse.dat", .data = Table('z')},
     });
     EXPECT_EQ(result.unpacked_count, 2);
-    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"QB6_Schueler.d", "QB6_Schueler.d/unter",
-                                                     "QB6_Schueler.d/unter/QB6_Schueler.dat",
-                                                     "QB6_Zeugnisse.dat"}));
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"QB6_Schueler.idx", "QB6_Zeugnisse.dat"}));
+    EXPECT_EQ(WorkFile("QB6_Zeugnisse.dat"), Table('z'));
     EXPECT_EQ(scratch_.Read("tmp/nachbar.txt"), "bleibt");
 }
 
@@ -234,6 +237,9 @@ TEST_F(UnpackTest, MemberThatCannotBeReadIsRefusedWithItsReason) {
 
 TEST_F(UnpackTest, DirectoryWithSharedDataOrMissingSizeIsRefusedBeforeUnpacking) {
     const ZipEntry member{.name = "QB6_Zeugnisse.dat", .data = Table('a'), .deflate = true};
+    std::vector<ZipEntry> many = {member};
+    for (int i = 0; i < 1024; ++i)
+        many.push_back({.name = "anhang" + std::to_string(i)});
     struct Case {
         const char* label;
         std::vector<ZipEntry> entries;
@@ -250,6 +256,9 @@ TEST_F(UnpackTest, DirectoryWithSharedDataOrMissingSizeIsRefusedBeforeUnpacking)
          {{.name = "QB6_Zeugnisse.dat", .data = Table('a'), .stored_size = 0xffffffffu}},
          "Die Datei QB6_Zeugnisse.dat in der Zeugnisdatei ist beschädigt: ihr "
          "Verzeichniseintrag nennt keine gültige Größe."},
+        {"more entries than a report file has", many,
+         "Die Datei ist keine gültige Zeugnisdatei: ihr ZIP-Inhaltsverzeichnis ist größer als "
+         "1 MiB oder hat mehr als 1024 Einträge."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

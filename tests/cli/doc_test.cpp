@@ -57,7 +57,10 @@ TEST(DocCommand, RefusesUnreadableDocumentsAndWrongCalls) {
     std::string broken = scratch.Path("kaputt.rtf");
     Outcome unreadable = Doc("'" + broken + "'");
     EXPECT_EQ(unreadable.exit_code, 1);
-    EXPECT_NE(unreadable.err.find("Datenbankfehler: RTF: "), std::string::npos) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("qb6: Das Dokument kann nicht gelesen werden: RTF: "),
+              std::string::npos)
+        << unreadable.err;
+    EXPECT_EQ(unreadable.err.find("Datenbankfehler"), std::string::npos) << unreadable.err;
     EXPECT_TRUE(unreadable.out.empty());
 
     Outcome missing = Doc("'" + scratch.Path("gibt-es-nicht.rtf") + "'");

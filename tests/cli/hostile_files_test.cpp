@@ -107,6 +107,104 @@ std::function<void(const std::string&)> ArchiveBytes(
     };
 }
 
+// A report file built in memory by `make` that may be larger than a few kilobytes: many members,
+// or members that inflate far.
+std::function<void(const std::string&)> GeneratedArchive(
+    std::function<std::string(const Scratch&)> make) {
+    return [make](const std::string& path) {
+        Scratch scratch;
+        std::ofstream(path, std::ios::binary) << make(scratch);
+    };
+}
+
+void PutLittleEndian(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// An end record naming a directory of `size` bytes at `offset` with `entries` entries (all ones
+// when a Zip64 record says more), commented as a report file.
+std::string EndRecord(uint64_t entries, uint64_t size, uint64_t offset) {
+    std::string record;
+    PutLittleEndian(record, 0x06054b50, 4);
+    PutLittleEndian(record, 0, 4);  // this disk, the directory's disk
+    PutLittleEndian(record, entries, 2);
+    PutLittleEndian(record, entries, 2);
+    PutLittleEndian(record, size, 4);
+    PutLittleEndian(record, offset, 4);
+    PutLittleEndian(record, 13, 2);
+    return record + "QB6_Zeugnisse";
+}
+
+// A Zip64 end record at `at` claiming a directory of `size` bytes and `entries` entries at 0,
+// its locator, and the end record that defers to it.
+std::string Zip64EndRecords(uint64_t at, uint64_t entries, uint64_t size) {
+    std::string records;
+    PutLittleEndian(records, 0x06064b50, 4);
+    PutLittleEndian(records, 44, 8);  // size of the rest of the record
+    PutLittleEndian(records, 45, 2);
+    PutLittleEndian(records, 45, 2);
+    PutLittleEndian(records, 0, 8);  // this disk, the directory's disk
+    PutLittleEndian(records, entries, 8);
+    PutLittleEndian(records, entries, 8);
+    PutLittleEndian(records, size, 8);
+    PutLittleEndian(records, 0, 8);  // the directory's offset
+    PutLittleEndian(records, 0x07064b50, 4);
+    PutLittleEndian(records, 0, 4);
+    PutLittleEndian(records, at, 8);
+    PutLittleEndian(records, 1, 4);
+    return records + EndRecord(0xffff, 0xffffffff, 0);
+}
+
+// A file of `size` bytes that are zero (a hole, which takes no disk) but for `tail`, which
+// `make` gives for the offset it starts at.
+std::function<void(const std::string&)> SparseFile(uint64_t size,
+                                                   std::function<std::string(uint64_t)> make) {
+    return [size, make](const std::string& path) {
+        const uint64_t tail_size = make(0).size();
+        std::ofstream(path, std::ios::binary).close();
+        std::filesystem::resize_file(path, size - tail_size);
+        std::ofstream(path, std::ios::binary | std::ios::app) << make(size - tail_size);
+    };
+}
+
+// The members of a small class and `extra` further members of `data` named "<name><n>".
+std::vector<ZipEntry> ClassAndMore(const Scratch& s, int extra, const std::string& name,
+                                   const std::string& data = "x") {
+    std::vector<ZipEntry> entries = ClassMembers(s);
+    for (int i = 0; i < extra; ++i)
+        entries.push_back({.name = name + std::to_string(i),
+                           .data = data,
+                           .deflate = true,
+                           .password = kPassword});
+    return entries;
+}
+
+// Deeply nested folders: "d/d/…/d/".
+std::string Nested(int depth) {
+    std::string path;
+    for (int i = 0; i < depth; ++i)
+        path += "d/";
+    return path;
+}
+
+// A class whose names and form types carry terminal escape sequences.
+void WriteClassWithEscapes(const std::string& path) {
+    sg::SampleClass c = sg::ComprehensiveClass7b();
+    c.pupils.resize(2);
+    c.reports.resize(2);
+    c.klasse = "7b\x1b[2J";
+    c.pupils[0].name = "M\x1b]0;gehackt\x07ller";
+    c.reports[1].form_type =
+        "\x1b"
+        "c";  // resets the terminal
+    sg::WriteReportFile(path, sg::TablesOf(c));
+}
+
+constexpr char kDirectoryTooLarge[] =
+    "qb6: Die Datei ist keine gültige Zeugnisdatei: ihr ZIP-Inhaltsverzeichnis ist größer als "
+    "1 MiB oder hat mehr als 1024 Einträge.";
+
 // The reader's reason, after the warning that the report's document cannot be read.
 constexpr char kTooLarge[] = "(Das Dokument ist zu groß: mehr als ";
 
@@ -137,6 +235,74 @@ const std::vector<HostileCase>& Cases() {
          "Zeugnis 1: Datenbankfehler:",
          64,
          ""},
+        {"end record claiming a directory of 1 GiB",
+         SparseFile((uint64_t{1} << 30) + 35,
+                    [](uint64_t) { return EndRecord(0xffff, uint64_t{1} << 30, 0); }),
+         {"info", "FILE"},
+         1,
+         kDirectoryTooLarge,
+         64,
+         ""},
+        {"Zip64 record claiming a directory of 3 GiB",
+         SparseFile((uint64_t{3} << 30) + 111,
+                    [](uint64_t at) { return Zip64EndRecords(at, 1'000'000, uint64_t{3} << 30); }),
+         {"info", "FILE"},
+         1,
+         kDirectoryTooLarge,
+         64,
+         ""},
+        {"2,000 members that look like table files",
+         GeneratedArchive([](const Scratch& s) {
+             return BuildZip(ClassAndMore(s, 2000, "QB6_Zeugnisse."), "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         kDirectoryTooLarge,
+         64,
+         ""},
+        {"1,000 members 31 folders deep beside the class",
+         GeneratedArchive([](const Scratch& s) {
+             return BuildZip(ClassAndMore(s, 1000, "QB6_Zeugnisse.d/" + Nested(30)),
+                             "QB6_Zeugnisse");
+         }),
+         {"list", "FILE"},
+         0,
+         "",
+         64,
+         ""},
+        {"unneeded member of 200 MiB beside the class",
+         GeneratedArchive([](const Scratch& s) {
+             return BuildZip(ClassAndMore(s, 1, "QB6_Zeugnisse.", std::string(200 << 20, '\0')),
+                             "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         0,
+         "",
+         64,
+         "Art: QB6"},
+        {"table files past the total unpack limit",
+         GeneratedArchive([](const Scratch&) {
+             std::vector<ZipEntry> entries;
+             for (const char* name : {"QB6_Zeugnisse.blb", "QB6_Schueler.blb", "QB6_Zeugnisse.dat"})
+                 entries.push_back({.name = name,
+                                    .data = std::string(60 << 20, '\0'),
+                                    .deflate = true,
+                                    .password = kPassword});
+             return BuildZip(entries, "QB6_Zeugnisse");
+         }),
+         {"info", "FILE"},
+         1,
+         "qb6: Die Tabellendateien der Zeugnisdatei sind zusammen größer als 64 MiB und werden "
+         "nicht entpackt.",
+         64,
+         ""},
+        {"names and form types with escape sequences",
+         WriteClassWithEscapes,
+         {"list", "FILE"},
+         0,
+         "",
+         64,
+         "M?]0;gehackt?ller"},
         {"eight directory entries sharing one member's data",
          ArchiveBytes([](const Scratch&) {
              std::vector<ZipEntry> entries = {{.name = "QB6_Zeugnisse.blb",
@@ -284,6 +450,14 @@ const std::vector<HostileCase>& Cases() {
         // Page layout: work bounded per paragraph, per page and per document.
         {"a word of a million letters", StoredDocument([] { return sg::RtfLongWord(1'000'000); }),
          kRenderFirst, 0, "", 200, "out.pdf: "},
+        // A PNG picture cut off inside its header: the page goes out without it and without
+        // libpng's English "Read Error".
+        {"PNG picture cut short", StoredDocument([] {
+             return std::string(
+                 "{\\rtf1 Bild: {\\pict\\pngblip\\picw10\\pich10 "
+                 "89504e470d0a1a0a0000000d4948445200000010}\\par}");
+         }),
+         kRenderFirst, 0, "", 200, "out.pdf: 1 Seiten"},
         {"700 pages of text", StoredDocument([] { return sg::RtfLongBody(700); }), kRenderFirst, 0,
          "", 300, "out.pdf: "},
         {"tables nested 16 deep, ten times",
@@ -321,6 +495,8 @@ TEST_P(HostileFilesTest, EndsCleanlyInBoundedMemory) {
         EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     }
     EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out.substr(0, 2000);
+    for (const std::string* text : {&run.out, &run.err})
+        EXPECT_EQ(text->find('\x1b'), std::string::npos) << "escape sequence on the terminal";
     EXPECT_LE(run.peak_memory_kib, c.most_megabytes * qb6::testing::kPeakMemoryFactor * 1024)
         << "peak " << run.peak_memory_kib / 1024 << " MB";
     EXPECT_TRUE(scratch_.List("tmp").empty()) << "work folder left behind";

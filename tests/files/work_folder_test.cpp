@@ -81,6 +81,14 @@ TEST(WorkFolderTest, FolderOfAnotherUserIsLeftAlone) {
     EXPECT_EQ(scratch.Read("QBViewer-1/fremd.txt"), "bleibt");
 }
 
+// `depth` folders, one in the other: "d/d/…/d/".
+std::string Nested(int depth) {
+    std::string path;
+    for (int i = 0; i < depth; ++i)
+        path += "d/";
+    return path;
+}
+
 TEST(WorkFolderTest, StaleRunFoldersOfEndedProgramsAreRemoved) {
     Scratch scratch;
     const std::string dead = std::to_string(EndedProcess());
@@ -88,6 +96,9 @@ TEST(WorkFolderTest, StaleRunFoldersOfEndedProgramsAreRemoved) {
     const std::string own = std::to_string(::getpid());
     const std::string running = std::to_string(::getppid());
     scratch.Write("QBViewer-" + dead + "-a1B2c3/QBViewer-1/QB6_Zeugnisse.dat", "alt");
+    // Earlier versions unpacked members up to 31 folders deep into a work folder.
+    scratch.Write("QBViewer-" + dead + "-a1B2c3/QBViewer-2/" + Nested(31) + "QB6_Schueler.dat",
+                  "alt");
     scratch.Write("QBViewer-" + dead + "/QB6_Zeugnisse.dat", "alt, frühere Version");
     scratch.Write("QBViewer-" + own + "-x/QB6_Zeugnisse.dat", "eigener");
     scratch.Write("QBViewer-" + running + "-x/QB6_Zeugnisse.dat", "läuft");
@@ -170,9 +181,9 @@ pid_t ChildWithWorkFolders(const std::string& base, int end) {
         if (first.Path() == second.Path()) ::_exit(3);
         for (const WorkFolder* work : {&first, &second}) {
             work->Open();
-            fs::create_directories(work->Path() + "/QB6_Zeugnisse.d");
+            fs::create_directories(work->Path() + "/" + Nested(31));
             std::ofstream(work->Path() + "/QB6_Zeugnisse.dat") << "Schülerdaten";
-            std::ofstream(work->Path() + "/QB6_Zeugnisse.d/QB6_Schueler.dat") << "Schülerdaten";
+            std::ofstream(work->Path() + "/" + Nested(31) + "QB6_Schueler.dat") << "Schülerdaten";
         }
         if (end == 0) std::exit(0);
         ::raise(end);

@@ -204,5 +204,25 @@ TEST_F(HyphenTableFileTest, WorksWithoutAWritableCacheAndRefusesMissingPatterns)
     EXPECT_FALSE(HyphenTableFile::Load(scratch_.Path("missing.dic")));
 }
 
+// A cache folder that is a link, or that others may write, is not used: nothing is written
+// through it, and the patterns still hyphenate.
+TEST_F(HyphenTableFileTest, OnlyAFolderOfTheUsersOwnIsWritten) {
+    const ScopedEnvironment cache_home("XDG_CACHE_HOME", scratch_.Path("cache"));
+    scratch_.Write("elsewhere/.keep", "");
+    scratch_.Write("cache/.keep", "");
+    ASSERT_EQ(::symlink(scratch_.Path("elsewhere").c_str(), scratch_.Path("cache/qb6").c_str()), 0);
+    auto loaded = HyphenTableFile::Load(PatternPath());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Marks(*loaded, "schulbank"), "000010000");
+    EXPECT_EQ(scratch_.List("elsewhere"), std::vector<std::string>{".keep"});
+
+    ASSERT_EQ(::unlink(scratch_.Path("cache/qb6").c_str()), 0);
+    scratch_.Write("cache/qb6/.keep", "");
+    ASSERT_EQ(::chmod(scratch_.Path("cache/qb6").c_str(), 0777), 0);
+    loaded = HyphenTableFile::Load(PatternPath());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(scratch_.List("cache/qb6"), std::vector<std::string>{".keep"});
+}
+
 }  // namespace
 }  // namespace qb6::render

@@ -22,6 +22,10 @@ TEST(PupilFileName, SafeOnEveryFileSystem) {
         {"5/6", "Öztürk", "Ça\u011Flar", "Zeugnis 5_6 Öztürk, Ça\u011Flar.pdf"},
         {"7b", "A\\B:C*D?E\"F<G>H|I", "Tab\tNeu\nZeile\x7F",
          "Zeugnis 7b A_B_C_D_E_F_G_H_I, Tab_Neu_Zeile_.pdf"},
+        {"7b\x1b]0;x\x07",
+         "Esc\xc2\x9b"
+         "2J",
+         "Eva", "Zeugnis 7b_]0;x_ Esc_2J, Eva.pdf"},
         {"7b", "..", "..", "Zeugnis 7b ..,.pdf"},
         {"7b", "Punkt", "Ende. ", "Zeugnis 7b Punkt, Ende.pdf"},
         {"", "Nachname", "", "Zeugnis Nachname.pdf"},

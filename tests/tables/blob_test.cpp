@@ -202,7 +202,9 @@ TEST(BlobValue, CompressedValuesInflateWithinTheLimit) {
         table.FieldByName("Daten").AsString();
         FAIL();
     } catch (const EngineError& e) {
-        EXPECT_EQ(e.Code(), 11016u);
+        EXPECT_STREQ(e.what(), "DBISAM Engine Error # 15002 Error uncompressing data");
+        EXPECT_EQ(e.Reason(),
+                  "Der Wert ist entpackt größer als 299999 Bytes, die Grenze für einen Wert.");
     }
 
     // A stored stream that is no zlib stream.
