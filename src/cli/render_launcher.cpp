@@ -17,7 +17,7 @@
 #include "cli/batch.h"
 #include "cli/cli_support.h"
 #include "cli/render_command.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 extern char** environ;
 

@@ -29,6 +29,15 @@ void SetDocument(ReportFileTables& t, size_t report, std::string stored) {
         if (column == "Zeugnisdaten") value = tablewriter::Value::Blob(std::move(stored));
 }
 
+// Opens `path` into `session`; a refused file gives the archive's message.
+OpenReportFile OpenIn(ReportSession& session, const std::string& path) {
+    return [&session, path]() -> std::optional<std::string> {
+        const archive::OpenResult result = session.Open(path);
+        if (result.Opened()) return std::nullopt;
+        return result.message.empty() ? "Die Datei wurde nicht gefunden." : result.message;
+    };
+}
+
 struct ReportCase {
     const char* what;
     size_t reports;  // the first pupils of class 7b; pupil 1 has a clean report
@@ -162,7 +171,7 @@ TEST_F(ReportCheckTest, FindsEachProblemOnce) {
         SCOPED_TRACE(c.what);
         ReportSession session(Options());
         const std::vector<Finding> findings =
-            CheckReportFile(session, WriteClass(c.reports, c.edit, c.edit_tables));
+            CheckReportFile(session, OpenIn(session, WriteClass(c.reports, c.edit, c.edit_tables)));
         std::string all;
         for (const Finding& f : findings)
             all += std::to_string(f.position) + " " + f.field + ": " + f.text + "\n";
@@ -185,7 +194,7 @@ TEST_F(ReportCheckTest, FilesThatCannotBeOpenedGiveOneError) {
     std::ofstream(not_a_zip) << "kein Archiv";
     for (const std::string& path : {not_a_zip, scratch_.Path("fehlt.qb6")}) {
         ReportSession session(Options());
-        const std::vector<Finding> findings = CheckReportFile(session, path);
+        const std::vector<Finding> findings = CheckReportFile(session, OpenIn(session, path));
         ASSERT_EQ(findings.size(), 1u) << path;
         EXPECT_EQ(findings[0].kind, FindingKind::kFileUnreadable);
         EXPECT_EQ(findings[0].position, 0);
@@ -200,8 +209,8 @@ TEST_F(ReportCheckTest, ProgressCountsTheReportsAndCanStopTheWalk) {
     });
     ReportSession session(Options());
     std::vector<int> seen;
-    const std::vector<Finding> findings =
-        CheckReportFile(session, path, [&](const ReportSession& shown, int done, int total) {
+    const std::vector<Finding> findings = CheckReportFile(
+        session, OpenIn(session, path), [&](const ReportSession& shown, int done, int total) {
             EXPECT_EQ(shown.RecNo(), done);
             EXPECT_EQ(total, 3);
             seen.push_back(done);
