@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "open_in.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
@@ -27,15 +28,6 @@ void SetField(SampleClass& c, size_t report, const std::string& name, const std:
 void SetDocument(ReportFileTables& t, size_t report, std::string stored) {
     for (auto& [column, value] : t.reports[report].named)
         if (column == "Zeugnisdaten") value = tablewriter::Value::Blob(std::move(stored));
-}
-
-// Opens `path` into `session`; a refused file gives the archive's message.
-OpenReportFile OpenIn(ReportSession& session, const std::string& path) {
-    return [&session, path]() -> std::optional<std::string> {
-        const archive::OpenResult result = session.Open(path);
-        if (result.Opened()) return std::nullopt;
-        return result.message.empty() ? "Die Datei wurde nicht gefunden." : result.message;
-    };
 }
 
 struct ReportCase {
