@@ -519,7 +519,8 @@ void HyphenTable::MarkLevel(int level_index, std::string_view word, std::string&
 
 // Marks of `word` at `level`: a level followed by another splits the word at its own breaks
 // and marks each part again at the same level; a word it does not split goes to the next
-// level, keeping the compound minimum letters at the joints with other parts.
+// level. Every part keeps the compound minimum letters at its joints with other parts, also a
+// part that splits further.
 void HyphenTable::MarkParts(int level, std::string_view word, bool word_start, bool word_end,
                             std::string& marks, std::vector<bool>& replaced) const {
     MarkLevel(level, word, marks, replaced);
@@ -541,8 +542,7 @@ void HyphenTable::MarkParts(int level, std::string_view word, bool word_start, b
         }
         begin = i + 1;
     }
-    if (begin != 0) return;
-    MarkParts(level + 1, word, word_start, word_end, marks, replaced);
+    if (begin == 0) MarkParts(level + 1, word, word_start, word_end, marks, replaced);
     if (!word_start) ClearLeft(word, utf8_, compound_left_min_, marks, replaced);
     if (!word_end) ClearRight(word, utf8_, compound_right_min_, marks, replaced);
 }

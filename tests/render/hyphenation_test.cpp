@@ -102,6 +102,8 @@ TEST(Hyphenation, GermanWordsBreakAtTheirSyllables) {
         "un|ent|schul|digt",
         "Halb|jahr",
         "Schul|jah|res",
+        // A compound part that splits again keeps the compound minimum at its joint.
+        "Ver|bre|chens|op|fer",
         // No fragment of one letter at either end.
         "Abend",
         "Ofen",
