@@ -1,5 +1,5 @@
 // qb6 overview: the class at a glance for the report-card conference, as a text table, as CSV
-// for a German spreadsheet or as JSON; the spreadsheet file is made by qb6-render.
+// for a German spreadsheet or as JSON; the spreadsheet file and the PDF are made by qb6-render.
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -82,9 +82,11 @@ void WriteText(const std::vector<FileOverview>& files) {
     for (size_t f = 0; f < files.size(); ++f) {
         const FileOverview& file = files[f];
         if (f) Out() << '\n';
-        Out() << file.path << ": " << check::OverviewTitle(file.overview) << '\n';
+        const bool read = !file.overview.rows.empty();
+        Out() << file.path << ": " << (read ? check::OverviewTitle(file.overview) : "") << '\n';
         for (const check::Finding& finding : file.overview.file_findings)
             Out() << check::SeverityText(finding.severity) << ": " << finding.text << '\n';
+        if (!read) continue;
         const OverviewTable table = check::TableOf(file.overview);
         std::vector<std::vector<std::string>> lines = {Titles(table)};
         for (const auto& row : table.rows)
@@ -225,15 +227,16 @@ void WriteJson(const std::vector<FileOverview>& files) {
 int RunOverview(const Args& args) {
     const ParsedArgs parsed = ParseArgs(args, kOverviewValuedOptions, kOverviewFlags);
     if (parsed.positionals.empty()) throw UsageError("Mindestens eine Zeugnisdatei angeben");
-    const int formats = parsed.Has("--csv") + parsed.Has("--json") + parsed.Has("--xlsx");
-    if (formats > 1) throw UsageError("Nur eine der Ausgaben --csv, --json, --xlsx angeben");
-    if (parsed.Has("--xlsx")) {
+    const int formats =
+        parsed.Has("--csv") + parsed.Has("--json") + parsed.Has("--xlsx") + parsed.Has("--pdf");
+    if (formats > 1) throw UsageError("Nur eine der Ausgaben --csv, --json, --xlsx, --pdf angeben");
+    if (parsed.Has("--xlsx") || parsed.Has("--pdf")) {
 #ifdef QB6_WITH_RENDER
         Args render_args = {"overview"};
         render_args.insert(render_args.end(), args.begin(), args.end());
         return RunRenderProgramWith(render_args);
 #else
-        PrintError("Die Ausgabe als Tabelle ist in diesem Programm nicht enthalten");
+        PrintError("Tabellen- und PDF-Ausgabe sind in diesem Programm nicht enthalten");
         return kExitRefused;
 #endif
     }

@@ -1,5 +1,6 @@
-// qb6 overview --xlsx in qb6-render: the spreadsheet of the class overviews. It lives here, with
-// the other outputs that need libraries of their own, so that qb6 starts without them.
+// qb6 overview --xlsx and --pdf in qb6-render: the spreadsheet and the printed pages of the class
+// overviews. They live here, with the other outputs that need libraries of their own, so that
+// qb6 starts without them.
 
 #include <algorithm>
 
@@ -7,15 +8,21 @@
 #include "cli/input_file.h"
 #include "cli/overview_files.h"
 #include "cli/overview_sheet.h"
+#include "cli/qt_start.h"
+#include "export/safe_file.h"
 #include "files/work_folder.h"
+#include "render/overview_pages.h"
 
 namespace qb6::cli {
 
 int RunOverviewFiles(const Args& args) {
     const ParsedArgs parsed = ParseArgs(args, kOverviewValuedOptions, kOverviewFlags);
-    const std::optional<std::string> target = parsed.Value("--xlsx");
+    const bool pdf = parsed.Has("--pdf");
+    const std::optional<std::string> target = parsed.Value(pdf ? "--pdf" : "--xlsx");
     if (parsed.positionals.empty()) throw UsageError("Mindestens eine Zeugnisdatei angeben");
-    if (!target || target->empty()) throw UsageError("--xlsx braucht den Namen der Ausgabedatei");
+    if (!target || target->empty())
+        throw UsageError(std::string(pdf ? "--pdf" : "--xlsx") +
+                         " braucht den Namen der Ausgabedatei");
     const std::vector<std::string> inputs = ReportFileInputs(parsed.positionals).files;
     if (inputs.empty()) {
         PrintError("Keine Zeugnisdateien (*.qb6, *.qb5) gefunden");
@@ -32,9 +39,21 @@ int RunOverviewFiles(const Args& args) {
     if (std::none_of(files.begin(), files.end(),
                      [](const FileOverview& f) { return !f.overview.rows.empty(); }))
         return code;
-    files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();
-    work_folder.Open();
-    WriteOverviewSheet(files, *target, work_folder.Path());
+    if (pdf) {
+        std::unique_ptr<QTemporaryDir> runtime_folder;
+        const auto application = StartQt(runtime_folder);
+        std::vector<const check::ClassOverview*> overviews;
+        for (const FileOverview& file : files)
+            if (!file.overview.rows.empty()) overviews.push_back(&file.overview);
+        const QByteArray bytes = render::OverviewPdf(overviews);
+        if (bytes.isEmpty()) throw std::runtime_error("Die PDF-Datei kann nicht erzeugt werden");
+        SaveFileReplacing(*target,
+                          std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } else {
+        files::WorkFolder work_folder = files::WorkFolder::ForThisProcess();
+        work_folder.Open();
+        WriteOverviewSheet(files, *target, work_folder.Path());
+    }
     Err() << "Notenübersicht gespeichert: " << *target << '\n';
     return code;
 }

@@ -20,6 +20,7 @@
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
+#include "cli/qt_start.h"
 #include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
@@ -33,28 +34,6 @@ namespace qb6::cli {
 namespace {
 
 constexpr int kLargestDpi = 1200;
-
-// Qt needs an application object for fonts; without a display it paints offscreen, with a
-// private runtime folder of its own when the session has none.
-std::unique_ptr<QGuiApplication> StartQt(std::unique_ptr<QTemporaryDir>& runtime_folder) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime_folder = std::make_unique<QTemporaryDir>();
-        if (runtime_folder->isValid()) {
-            QFile::setPermissions(runtime_folder->path(), QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime_folder->path().toLocal8Bit());
-        }
-    }
-    static int argc = 1;
-    static char name[] = "qb6";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // "Zeugnis 3 von 30" on stderr while a class is rendered, when stderr is a terminal; gone
 // again when the object goes.

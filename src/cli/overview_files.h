@@ -11,13 +11,14 @@
 namespace qb6::cli {
 
 inline constexpr char kOverviewUsage[] =
-    "ZEUGNISDATEI|ORDNER... [--csv | --json | --xlsx AUSGABE.xlsx] "
+    "ZEUGNISDATEI|ORDNER... [--csv | --json | --xlsx AUSGABE.xlsx | --pdf AUSGABE.pdf] "
     "[--password TABELLENPASSWORT]...";
 inline constexpr char kOverviewSummary[] =
     "Notenübersicht für die Zeugniskonferenz: je Zeugnis eine Zeile, je Fach eine Spalte, "
     "Durchschnitte, nicht ausreichende Noten, Notenspiegel je Fach und Fehlzeiten; als Text, "
-    "CSV (UTF-8, Semikolon), JSON oder Tabelle (XLSX); mehrere Dateien auf allen Kernen";
-inline const std::vector<std::string> kOverviewValuedOptions = {"--password", "--xlsx"};
+    "CSV (UTF-8, Semikolon), JSON, Tabelle (XLSX) oder PDF wie gedruckt; mehrere Dateien auf "
+    "allen Kernen";
+inline const std::vector<std::string> kOverviewValuedOptions = {"--password", "--xlsx", "--pdf"};
 inline const std::vector<std::string> kOverviewFlags = {"--csv", "--json"};
 
 struct FileOverview {
@@ -31,6 +32,6 @@ std::vector<FileOverview> OverviewsOfFiles(const std::vector<std::string>& input
                                            const std::vector<std::string>& passwords);
 
 int RunOverview(const Args& args);       // cmd_overview.cpp, in qb6
-int RunOverviewFiles(const Args& args);  // cmd_overview_files.cpp, in qb6-render: XLSX
+int RunOverviewFiles(const Args& args);  // cmd_overview_files.cpp, in qb6-render: XLSX, PDF
 
 }  // namespace qb6::cli

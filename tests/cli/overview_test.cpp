@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -209,6 +210,71 @@ TEST_F(OverviewCommandTest, JsonOfSeveralFilesKeepsTheirOrderAndAnUnreadableOneF
     const Outcome broken = Run("kaputt.qb6 konferenz.qb6");
     EXPECT_EQ(broken.exit_code, 1);
     EXPECT_NE(broken.out.find("Klasse 7b – Schuljahr 2024/2025 – 2. Halbjahr"), std::string::npos);
+    EXPECT_NE(broken.out.find("kaputt.qb6: \nFehler: "), std::string::npos) << broken.out;
+}
+
+// The printed overview as pdftotext reads it: landscape A4, or A3 for a wide table; every page
+// with the class line and date, every table page with the header row and the names; a long
+// class broken over pages; the marks, the notes and the findings.
+TEST_F(OverviewCommandTest, PdfRepeatsHeadingHeaderAndNamesOnEveryPage) {
+    qb6::samplegen::WriteReportFile(scratch_.Path("gross.qb6"),
+                                    qb6::samplegen::TablesOf(qb6::samplegen::LargeClass(80)));
+    // Four subjects: a table that fits across A4.
+    qb6::samplegen::SampleClass narrow = qb6::samplegen::ConferenceClass();
+    for (auto& report : narrow.reports)
+        std::erase_if(report.fields, [](const auto& field) {
+            return field.first.find("Wahlpflicht") != std::string::npos ||
+                   field.first.find("Religion") != std::string::npos;
+        });
+    qb6::samplegen::WriteReportFile(scratch_.Path("schmal.qb6"), qb6::samplegen::TablesOf(narrow));
+    const struct {
+        const char* name;
+        const char* paper;
+        size_t table_pages;  // at least
+    } cases[] = {
+        {"schmal", "842 x 595 pts (A4)", 1},
+        {"konferenz", "1191 x 842 pts (A3)", 1},
+        {"gross", "1191 x 842 pts (A3)", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = scratch_.Path(std::string(c.name) + ".pdf");
+        const Outcome run = Run(std::string(c.name) + ".qb6 --pdf " + ShellQuote(pdf));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Outcome info = qb6::testing::RunCaptured("pdfinfo " + ShellQuote(pdf));
+        EXPECT_NE(info.out.find(c.paper), std::string::npos) << info.out;
+        const Outcome text =
+            qb6::testing::RunCaptured("pdftotext -layout " + ShellQuote(pdf) + " -");
+        std::vector<std::string> pages;
+        for (size_t at = 0, next = 0; at < text.out.size(); at = next + 1) {
+            next = std::min(text.out.find('\f', at), text.out.size());
+            pages.push_back(text.out.substr(at, next - at));
+        }
+        size_t table_pages = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("Seite " + std::to_string(p + 1));
+            EXPECT_NE(pages[p].find("Notenübersicht Klasse 7b – Schuljahr 2024/2025 – 2. Halbjahr"),
+                      std::string::npos);
+            EXPECT_NE(pages[p].find("Stand: "), std::string::npos);
+            if (pages[p].find("Nr. Name") == std::string::npos) continue;
+            ++table_pages;
+            EXPECT_NE(pages[p].find("Vorname"), std::string::npos);
+        }
+        EXPECT_GE(table_pages, c.table_pages);
+        EXPECT_NE(text.out.find("Punkte 0 bis 15 werden getrennt gemittelt"), std::string::npos);
+    }
+    const Outcome text = qb6::testing::RunCaptured(
+        "pdftotext -layout " + ShellQuote(scratch_.Path("konferenz.pdf")) + " -");
+    EXPECT_NE(text.out.find("5- !"), std::string::npos);  // insufficient, marked in the text
+    EXPECT_NE(text.out.find("fehlt"), std::string::npos);
+    EXPECT_NE(text.out.find("Nr. 5 Çelik, Elif: Note „Englisch“ ist weder eine Note"),
+              std::string::npos);
+    // The long class: its figures come after a page break, under a repeated header.
+    const Outcome long_text = qb6::testing::RunCaptured(
+        "pdftotext -layout " + ShellQuote(scratch_.Path("gross.pdf")) + " -");
+    const std::string first_page = long_text.out.substr(0, long_text.out.find('\f'));
+    EXPECT_EQ(first_page.find("Anzahl Noten"), std::string::npos);
+    EXPECT_NE(long_text.out.find("Anzahl Noten"), std::string::npos);
 }
 
 }  // namespace
