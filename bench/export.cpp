@@ -14,7 +14,7 @@
 
 #include "archive/open_report.h"
 #include "export/grade_export.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 #include "files/work_folder.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"

@@ -40,7 +40,7 @@ ClassOverview ReadClassOverview(ReportSession& shown) {
         session = OpenClassSession(shown);
     } catch (const std::exception& error) {
         check::Finding finding;
-        finding.text = "Die Zeugnisdatei kann nicht geprüft werden: " + std::string(error.what());
+        finding.text = "Die Zeugnisdatei kann nicht geprüft werden: " + check::ErrorText(error);
         overview.findings.push_back(std::move(finding));
         return overview;
     }

@@ -5,8 +5,6 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -16,6 +14,7 @@
 
 #include "app/class_choice_dialog.h"
 #include "app/class_print.h"
+#include "app/error_text.h"
 #include "app/findings_panel.h"
 #include "app/page_view.h"
 #include "app/pupil_list_panel.h"
@@ -85,7 +84,6 @@ ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* 
         if (pupils_dock_->isHidden()) pupils_dock_->toggleViewAction()->trigger();
         pupils_->FocusSearch();
     });
-    AddMenuEntries();
     FileClosed();
 }
 
@@ -105,31 +103,12 @@ QDockWidget* ClassPanels::AddDock(const char* name, const QString& title, QWidge
     return dock;
 }
 
-void ClassPanels::AddMenuEntries() {
-    QMenu* file_menu = nullptr;
-    QAction* help_menu = nullptr;
-    for (QAction* entry : window_->menuBar()->actions()) {
-        if (entry->text() == QStringLiteral("&Datei")) file_menu = entry->menu();
-        if (entry->text() == QStringLiteral("Hilfe")) help_menu = entry;
-    }
-    if (!file_menu) return;
-    QAction* before = nullptr;
-    for (QAction* entry : file_menu->actions()) {
-        if (entry->text() == QStringLiteral("Zeugnisdaten exportieren")) before = entry;
-    }
-    print_all_ = new QAction(QStringLiteral("Alle Zeugnisse drucken…"), this);
-    pdf_all_ = new QAction(QStringLiteral("Alle Zeugnisse als PDF…"), this);
-    file_menu->insertActions(before, {print_all_, pdf_all_});
-    connect(print_all_, &QAction::triggered, this, &ClassPanels::PrintAllReports);
-    connect(pdf_all_, &QAction::triggered, this, &ClassPanels::SaveAllReportsAsPdf);
-
-    auto* show = new QMenu(QStringLiteral("&Ansicht"), window_);
+std::vector<QAction*> ClassPanels::PanelSwitches() const {
     QAction* pupils = pupils_dock_->toggleViewAction();
     pupils->setText(QStringLiteral("Schülerliste"));
     QAction* findings = findings_dock_->toggleViewAction();
     findings->setText(QStringLiteral("Prüfung"));
-    show->addActions({pupils, findings});
-    window_->menuBar()->insertMenu(help_menu, show);
+    return {pupils, findings};
 }
 
 template <typename Step>
@@ -137,7 +116,7 @@ void ClassPanels::Run(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        ShowError(window_, QString::fromStdString(error.what()));
+        ShowError(window_, UserErrorText(error));
     }
 }
 
@@ -149,18 +128,12 @@ void ClassPanels::FileOpened() {
     pupils_->SetOverview(overview_);
     findings_->SetOverview(overview_);
     pupils_->SetCurrent(session_.RecNo());
-    for (QAction* action : {print_all_, pdf_all_}) {
-        if (action) action->setEnabled(!overview_.rows.empty());
-    }
 }
 
 void ClassPanels::FileClosed() {
     overview_ = {};
     pupils_->Clear();
     findings_->Clear();
-    for (QAction* action : {print_all_, pdf_all_}) {
-        if (action) action->setEnabled(false);
-    }
 }
 
 void ClassPanels::ReportShown(const ReportSession& session) {

@@ -1,10 +1,12 @@
 #pragma once
 // The whole class in the main window: the pupil list and the findings panel as dock panels
-// (each can be hidden; remembered), the search shortcut, and the commands "Alle Zeugnisse
-// drucken…" and "Alle Zeugnisse als PDF…". The window tells it when a file is opened or
-// closed and when a report is shown; the report session stays the one place that moves.
+// (each can be hidden; remembered), the search shortcut, and what the commands "Alle Zeugnisse
+// drucken…" and "Alle Zeugnisse als PDF…" do. The window owns the commands and the menus, and
+// tells the panels when a file is opened or closed and when a report is shown; the report
+// session stays the one place that moves.
 
 #include <QObject>
+#include <vector>
 
 #include "app/class_overview.h"
 
@@ -31,6 +33,8 @@ class ClassPanels : public QObject {
     void ReportShown(const ReportSession& session);
 
     const ClassOverview& Overview() const { return overview_; }
+    // The switches that show and hide the panels, for the window's "Ansicht" menu.
+    std::vector<QAction*> PanelSwitches() const;
 
     // The commands; with no file open they do nothing.
     void PrintAllReports();
@@ -41,12 +45,10 @@ class ClassPanels : public QObject {
     void ShowReport(int position);
 
   private:
-    // The two whole-class commands go into "&Datei" before "Zeugnisdaten exportieren", the
-    // "&Ansicht" menu with the panels' switches before "Hilfe".
-    void AddMenuEntries();
     QDockWidget* AddDock(const char* name, const QString& title, QWidget* panel,
                          Qt::DockWidgetArea area, const char* setting, bool shown_by_default);
-    // Runs `step`; an error it raises goes to the general error display.
+    // Runs `step`; an error it raises goes to the general error display, as the window shows
+    // errors.
     template <typename Step>
     void Run(Step&& step);
 
@@ -57,8 +59,6 @@ class ClassPanels : public QObject {
     FindingsPanel* findings_;
     QDockWidget* pupils_dock_;
     QDockWidget* findings_dock_;
-    QAction* print_all_ = nullptr;
-    QAction* pdf_all_ = nullptr;
     ClassOverview overview_;
 };
 

@@ -1,17 +1,16 @@
 #include "app/class_print.h"
 
 #include <QDir>
-#include <QPageSize>
-#include <QPainter>
 #include <QPrinter>
 #include <exception>
 #include <set>
 
 #include "app/class_overview.h"
+#include "app/error_text.h"
 #include "base/cp1252.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
-#include "report/print_merge.h"
+#include "render/report_pages.h"
 #include "report/pupil_file_name.h"
 
 namespace qb6::app {
@@ -27,7 +26,7 @@ std::vector<int> ChosenPositions(const std::vector<int>& positions, const Report
     return all;
 }
 
-// Each chosen report laid out as it is printed: the print merge pass run, the markers hidden.
+// Each chosen report laid out as it is printed (render/report_pages.h).
 // Reports without a report document are left out: they would print as blank pages.
 void ForEachPrintedReport(ReportSession& shown, const std::vector<int>& positions,
                           const ClassProgress& progress, ClassOutput& output,
@@ -37,7 +36,7 @@ void ForEachPrintedReport(ReportSession& shown, const std::vector<int>& position
         session = OpenClassSession(shown);
     } catch (const std::exception& error) {
         output.failed = true;
-        output.error = QString::fromStdString(error.what());
+        output.error = UserErrorText(error);
         return;
     }
     if (!session) return;
@@ -52,18 +51,15 @@ void ForEachPrintedReport(ReportSession& shown, const std::vector<int>& position
             if (!session->ShowReportAt(chosen[static_cast<size_t>(done)])) continue;
         } catch (const std::exception& error) {
             output.failed = true;
-            output.error = QString::fromStdString(error.what());
+            output.error = UserErrorText(error);
             return;
         }
         if (!session->HasDocument()) {
             output.skipped.push_back(session->RecNo());
             continue;
         }
-        render::PageView view;
-        view.SetPictureFolder(session->TableFolder());
-        view.SetDocument(session->Document());
-        view.RunMergePass(PrintMergeCallback());
-        if (!each(view, *session)) {
+        // Laid out, written and dropped before the next report.
+        if (!each(*render::PrintedReportPages(*session), *session)) {
             output.failed = true;
             return;
         }
@@ -84,33 +80,22 @@ int NextPage(const ClassOutput& output) {
 ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, QPrinter& printer,
                        const ClassProgress& progress) {
     ClassOutput output;
-    printer.setDocName(QString::fromLatin1(render::kPrintTitle));
-    printer.setFullPage(true);
-    QPainter painter;
-    ForEachPrintedReport(
-        shown, positions, progress, output,
-        [&](const render::PageView& view, const ReportSession& report) {
-            printer.setPageSize(render::PageSizeOf(view));
-            printer.setPageOrientation(QPageLayout::Portrait);
-            for (int page = 0; page < view.PageCount(); ++page) {
-                const bool first = !painter.isActive();
-                if (first && !painter.begin(&printer)) {
-                    output.error = QStringLiteral("Der Drucker kann nicht angesprochen werden.");
-                    return false;
-                }
-                if (!first && !printer.newPage()) {
-                    output.error = QStringLiteral("Der Druck ist abgebrochen.");
-                    return false;
-                }
-                view.Paint(painter, page, printer.logicalDpiX(), printer.logicalDpiY());
-            }
-            AddPages(output, report.RecNo(), NextPage(output), view.PageCount());
-            return true;
-        });
-    if (painter.isActive()) {
-        // A cancelled job is thrown away rather than printed half.
-        if (output.cancelled) printer.abort();
-        painter.end();
+    render::PrintJob job(printer);
+    ForEachPrintedReport(shown, positions, progress, output,
+                         [&](const render::PageView& view, const ReportSession& report) {
+                             if (!job.Add(view)) {
+                                 output.error = job.Error();
+                                 return false;
+                             }
+                             AddPages(output, report.RecNo(), NextPage(output), view.PageCount());
+                             return true;
+                         });
+    // A cancelled job is thrown away rather than printed half.
+    if (output.cancelled) {
+        job.Abort();
+    } else if (!job.Finish() && !output.failed) {
+        output.failed = true;
+        output.error = job.Error();
     }
     return output;
 }

@@ -32,8 +32,8 @@ struct ClassOutput {
     QString error;        // German, when failed
 };
 
-// The reports at `positions` (all, in table order, when empty) of the file `shown` has open.
-// `picture_folder`: where the watermark's picture is looked up.
+// Each writes the reports at `positions` (all, in table order, when empty) of the file `shown`
+// has open, laid out as printed (render/report_pages.h); `shown` keeps showing its report.
 
 // One print job named "Zeugnis" on `printer`, which the caller has set up.
 ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, QPrinter& printer,

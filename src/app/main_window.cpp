@@ -123,6 +123,7 @@ TfrmMain::TfrmMain(ReportSessionOptions options)
     wpt1 = new PageView;
     wpt1->setObjectName(QStringLiteral("wpt1"));
     wpt1->installEventFilter(this);
+    class_panels_ = new ClassPanels(this, session_, wpt1);
     CreateActions();
     CreateMenus();
     CreateToolPanel();
@@ -142,7 +143,6 @@ TfrmMain::TfrmMain(ReportSessionOptions options)
     layout->addStretch(0);
     setCentralWidget(central);
 
-    class_panels_ = new ClassPanels(this, session_, wpt1);
     session_.AddObserver(this);
     session_.TableSession().SetPasswordRequest(
         [this](tables::Session& session, const std::string& table) {
@@ -169,6 +169,13 @@ void TfrmMain::CreateActions() {
                   QStringLiteral("Zeugnis drucken"), "document-print");
     acPrint->setShortcut(QKeySequence::Print);
     connect(acPrint, &QAction::triggered, this, [this] { btPrintClick(); });
+
+    acPrintAll =
+        NewAction(this, "acPrintAll", QStringLiteral("Alle Zeugnisse drucken…"), {}, {}, nullptr);
+    connect(acPrintAll, &QAction::triggered, class_panels_, &ClassPanels::PrintAllReports);
+    acPdfAll =
+        NewAction(this, "acPdfAll", QStringLiteral("Alle Zeugnisse als PDF…"), {}, {}, nullptr);
+    connect(acPdfAll, &QAction::triggered, class_panels_, &ClassPanels::SaveAllReportsAsPdf);
 
     mnuExportNotendateiXML =
         NewAction(this, "mnuExportNotendateiXML", QStringLiteral("Notendatei (*.xml) speichern..."),
@@ -239,10 +246,15 @@ void TfrmMain::CreateMenus() {
     mnuRecent = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
     mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
     file->addAction(acPrint);
+    file->addActions({acPrintAll, acPdfAll});
     mnuExport = file->addMenu(QStringLiteral("Zeugnisdaten exportieren"));
     mnuExport->addAction(mnuExportNotendateiXML);
     file->addSeparator();
     file->addAction(acProgEnd);
+
+    QMenu* show = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    for (QAction* panel_switch : class_panels_->PanelSwitches())
+        show->addAction(panel_switch);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
     help->addAction(mnuHelpIndex);
@@ -335,8 +347,8 @@ void TfrmMain::ShowStartState() {
     lbDatenfeld->SetText({});
     setWindowTitle(KVProg().ProductName);
     Statusbar->SetText(QString::fromUtf8(kStartStatus));
-    UpdateActions();
     class_panels_->FileClosed();
+    UpdateActions();
 }
 
 void TfrmMain::UpdateActions() {
@@ -344,6 +356,10 @@ void TfrmMain::UpdateActions() {
     acPrint->setEnabled(open);
     mnuExport->setEnabled(open);
     mnuExportNotendateiXML->setEnabled(open);
+    // The whole-class commands once the class has been read.
+    const bool class_read = open && !class_panels_->Overview().rows.empty();
+    acPrintAll->setEnabled(class_read);
+    acPdfAll->setEnabled(class_read);
     acPrior->setEnabled(open && session_.PriorButtonVisible());
     acNext->setEnabled(open && session_.NextButtonVisible());
     acFirst->setEnabled(open);
@@ -482,8 +498,8 @@ void TfrmMain::OpenReportFile(const QString& path) {
     }
     recent_->Add(file.absoluteFilePath());
     UpdateRecentMenu();
-    UpdateActions();
     class_panels_->FileOpened();
+    UpdateActions();
     if (session_.Kind() == archive::ReportKind::QB5) {
         ShowTaskDialog(this, QStringLiteral("QB6 Viewer"), QStringLiteral("Hinweis QB5-Datei"),
                        QString::fromUtf8(kQb5Notice), TaskIcon::Information);

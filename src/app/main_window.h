@@ -98,6 +98,8 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
 
     QAction* acOpen;
     QAction* acPrint;
+    QAction* acPrintAll;
+    QAction* acPdfAll;
     QAction* mnuExportNotendateiXML;
     QAction* acProgEnd;
     QAction* mnuHelpIndex;

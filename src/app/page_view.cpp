@@ -214,30 +214,16 @@ void PageView::CopySelection() const {
 
 void PageView::PaintSelection(QPainter& painter) const {
     const auto [from, to] = pages_.Selection();
-    if (from == to) return;
-    const render::PageLayout& layout = pages_.Layout();
     const std::vector<QRectF> rects = PageRects();
     const double scale = render::kScreenDpi * Scale() / render::kLayoutDpi;
-    const QColor highlight = palette().color(QPalette::Highlight);
+    const QColor highlight = palette().color(QPalette::Highlight).lighter(150);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    // One band per line: from the place where the selection enters it to where it leaves.
-    for (int place = from; place < to;) {
-        const auto [line_start, line_end] = layout.LineOf(place);
-        const int end = std::clamp(line_end, place, to);
-        const auto first = layout.BodyCaret(place);
-        const auto last = layout.BodyCaret(end);
-        if (first && last && first->page == last->page &&
-            first->page < static_cast<int>(rects.size())) {
-            const QRectF& page = rects[static_cast<size_t>(first->page)];
-            // A selected paragraph mark shows as a narrow band after the line's text.
-            const double right = end == to ? last->rect.left() : last->rect.left() + 80;
-            const QRectF band(
-                page.topLeft() + QPointF(first->rect.left(), first->rect.top()) * scale,
-                page.topLeft() + QPointF(right, first->rect.bottom()) * scale);
-            painter.fillRect(band, highlight.lighter(150));
-        }
-        place = std::max(end, line_start) + 1;
+    for (const render::PageLayout::Caret& band : pages_.Layout().SelectionBands(from, to)) {
+        if (band.page >= static_cast<int>(rects.size())) continue;
+        const QPointF origin = rects[static_cast<size_t>(band.page)].topLeft();
+        painter.fillRect(QRectF(origin + band.rect.topLeft() * scale, band.rect.size() * scale),
+                         highlight);
     }
     painter.restore();
 }
@@ -404,8 +390,9 @@ void PageView::keyPressEvent(QKeyEvent* event) {
 }
 
 void PageView::Print(QPrinter& printer, int from, int to) const {
-    if (!render::PrintPages(pages_, printer, from, to)) {
-        throw std::runtime_error("Der Drucker konnte nicht gestartet werden.");
+    QString error;
+    if (!render::PrintPages(pages_, printer, from, to, &error)) {
+        throw std::runtime_error(error.toStdString());
     }
 }
 

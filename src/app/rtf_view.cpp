@@ -1,6 +1,5 @@
 #include "app/rtf_view.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,28 +8,43 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
-#include "document/queries.h"
-#include "render/text_document_builder.h"
+#include "render/page_output.h"
 #include "render/units.h"
+#include "render/zoom.h"
 
 namespace qb6::app {
 
 namespace {
 
-constexpr double kDotsPerMeter = render::kLayoutDpi / 0.0254;
+// The text's distance from the view's edges, in twips.
+constexpr doc::Twips kTextMargin = 120;
+// The page the text flows on is as tall as this; a longer text goes on below on further pages.
+constexpr doc::Twips kLongPage = 1440 * 400;
 
-QImage LayoutDevice() {
-    QImage device(1, 1, QImage::Format_ARGB32);
-    device.setDotsPerMeterX(static_cast<int>(kDotsPerMeter + 0.5));
-    device.setDotsPerMeterY(static_cast<int>(kDotsPerMeter + 0.5));
-    return device;
+// `document` on pages as wide as `width` twips.
+doc::Document WithPageWidth(doc::Document document, doc::Twips width) {
+    doc::PageSetup page;
+    page.paper_width = width;
+    page.paper_height = kLongPage;
+    page.margin_left = page.margin_right = page.margin_top = page.margin_bottom = kTextMargin;
+    page.header_distance = page.footer_distance = 0;
+    document.page = page;
+    for (doc::Section& section : document.sections)
+        section.page = page;
+    return document;
+}
+
+double ToPixels(double twips) {
+    return render::TwipsToDevice(twips, render::kScreenDpi);
 }
 
 }  // namespace
 
-RtfView::RtfView(QWidget* parent) : QAbstractScrollArea(parent), layout_device_(LayoutDevice()) {
+RtfView::RtfView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -45,91 +59,97 @@ RtfView::RtfView(QWidget* parent) : QAbstractScrollArea(parent), layout_device_(
 
 RtfView::~RtfView() = default;
 
-double RtfView::ScreenScale() const {
-    return logicalDpiX() / double(render::kLayoutDpi);
-}
-
 void RtfView::SetDocument(const doc::Document& document) {
     source_ = document;
+    loaded_ = true;
     Rewrap();
 }
 
 void RtfView::Rewrap() {
-    const doc::Part* body = doc::FindBody(source_);
-    const double width = std::max(1, viewport()->width()) / ScreenScale();
-    render::BuiltDocument built =
-        render::BuildTextDocument(body ? body->blocks : std::vector<doc::Block>{},
-                                  source_.default_format, width, &layout_device_, {});
-    document_ = std::move(built.document);
-    selection_ = QTextCursor(document_.get());
-    const int height = static_cast<int>(document_->size().height() * ScreenScale());
+    const double width = std::max(1, viewport()->width()) * render::kLayoutDpi / render::kScreenDpi;
+    pages_.SetDocument(WithPageWidth(source_, static_cast<doc::Twips>(width)));
+    // The text ends with the line of its last place: the view scrolls no further.
+    const int last_page = pages_.PageCount() - 1;
+    double bottom = PageTop(last_page) + ToPixels(kTextMargin);
+    const render::PageLayout& layout = pages_.Layout();
+    if (const auto end = layout.BodyCaret(std::max(0, layout.BodyLength() - 1)))
+        bottom = PageTop(end->page) + ToPixels(end->rect.bottom() + kTextMargin);
+    const int height = static_cast<int>(std::ceil(bottom));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     viewport()->update();
 }
 
+double RtfView::PageTop(int index) const {
+    return index * pages_.PageSize(render::kScreenDpi).height();
+}
+
 void RtfView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (document_) Rewrap();
+    if (loaded_) Rewrap();
 }
 
-void RtfView::paintEvent(QPaintEvent*) {
-    if (!document_) return;
+void RtfView::paintEvent(QPaintEvent* event) {
+    if (!loaded_) return;
     QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(0, -verticalScrollBar()->value());
-    painter.scale(ScreenScale(), ScreenScale());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    if (selection_.hasSelection()) {
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = selection_;
-        selection.format.setBackground(palette().brush(QPalette::Highlight));
-        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
-        context.selections.append(selection);
+    const double scroll = verticalScrollBar()->value();
+    for (int index = 0; index < pages_.PageCount(); ++index) {
+        const double top = PageTop(index) - scroll;
+        if (top > event->rect().bottom() ||
+            top + pages_.PageSize(render::kScreenDpi).height() < event->rect().top())
+            continue;
+        painter.save();
+        painter.translate(0, top);
+        pages_.Paint(painter, index, render::kScreenDpi, render::kScreenDpi);
+        painter.restore();
     }
-    const double scale = ScreenScale();
-    context.clip = QRectF(0, verticalScrollBar()->value() / scale, viewport()->width() / scale,
-                          viewport()->height() / scale);
-    document_->documentLayout()->draw(&painter, context);
+    const QColor highlight = palette().color(QPalette::Highlight).lighter(150);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const auto [from, to] = pages_.Selection();
+    const double scale = render::kScreenDpi / double(render::kLayoutDpi);
+    for (const render::PageLayout::Caret& band : pages_.Layout().SelectionBands(from, to)) {
+        const QPointF origin(0, PageTop(band.page) - scroll);
+        painter.fillRect(QRectF(origin + band.rect.topLeft() * scale, band.rect.size() * scale),
+                         highlight);
+    }
 }
 
-int RtfView::CursorPositionAt(const QPoint& viewport_point) const {
-    const QPointF point(viewport_point.x() / ScreenScale(),
-                        (viewport_point.y() + verticalScrollBar()->value()) / ScreenScale());
-    const int position = document_->documentLayout()->hitTest(point, Qt::FuzzyHit);
-    return std::max(0, position);
+void RtfView::PlaceCaretAt(QPointF viewport_point, bool extend) {
+    const double y = viewport_point.y() + verticalScrollBar()->value();
+    const int page = std::clamp(static_cast<int>(y / pages_.PageSize(render::kScreenDpi).height()),
+                                0, pages_.PageCount() - 1);
+    // A press beside the text selects up to the nearest place of its line.
+    const QPointF point(viewport_point.x(), y - PageTop(page));
+    if (pages_.PlaceCaret(page, point, render::kScreenDpi, extend)) viewport()->update();
 }
 
 void RtfView::mousePressEvent(QMouseEvent* event) {
-    if (!document_ || event->button() != Qt::LeftButton) return;
-    selection_.setPosition(CursorPositionAt(event->position().toPoint()));
-    viewport()->update();
+    if (!loaded_ || event->button() != Qt::LeftButton) return;
+    PlaceCaretAt(event->position(), event->modifiers() & Qt::ShiftModifier);
 }
 
 void RtfView::mouseMoveEvent(QMouseEvent* event) {
-    if (!document_ || !(event->buttons() & Qt::LeftButton)) return;
-    selection_.setPosition(CursorPositionAt(event->position().toPoint()), QTextCursor::KeepAnchor);
-    viewport()->update();
+    if (!loaded_ || !(event->buttons() & Qt::LeftButton)) return;
+    PlaceCaretAt(event->position(), true);
 }
 
 QString RtfView::SelectedText() const {
-    return selection_.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return pages_.SelectedText();
 }
 
 QString RtfView::PlainText() const {
-    return document_ ? document_->toPlainText() : QString();
+    return loaded_ ? pages_.Layout().BodyText() : QString();
 }
 
 void RtfView::SelectAll() {
-    if (!document_) return;
-    selection_.select(QTextCursor::Document);
+    if (!loaded_) return;
+    pages_.SelectAll();
     viewport()->update();
 }
 
 void RtfView::Copy() const {
-    if (selection_.hasSelection()) QApplication::clipboard()->setText(SelectedText());
+    if (pages_.HasSelection()) QApplication::clipboard()->setText(SelectedText());
 }
 
 void RtfView::keyPressEvent(QKeyEvent* event) {
@@ -145,37 +165,18 @@ void RtfView::keyPressEvent(QKeyEvent* event) {
 void RtfView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("&Kopieren"), this, &RtfView::Copy)
-        ->setEnabled(selection_.hasSelection());
+        ->setEnabled(pages_.HasSelection());
     menu.addAction(QStringLiteral("Alles &markieren"), this, &RtfView::SelectAll);
     menu.exec(event->globalPos());
 }
 
 void RtfView::Print(QPrinter& printer) const {
-    if (!document_) return;
-    // Lay a copy out at the page's text width and cut it into pages of the page's height.
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const double to_layout = render::kLayoutDpi / double(printer.resolution());
-    std::unique_ptr<QTextDocument> copy(document_->clone());
-    copy->documentLayout()->setPaintDevice(const_cast<QImage*>(&layout_device_));
-    copy->setTextWidth(page.width() * to_layout);
-    const double page_height = page.height() * to_layout;
-    const double total = copy->size().height();
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("Der Drucker konnte nicht geöffnet werden.");
-    for (double top = 0; top < total; top += page_height) {
-        if (top > 0) printer.newPage();
-        painter.save();
-        painter.scale(1 / to_layout, 1 / to_layout);
-        painter.translate(0, -top);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, top, page.width() * to_layout, page_height);
-        painter.setClipRect(context.clip);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    painter.end();
+    if (!loaded_) return;
+    render::PageView paper;
+    paper.SetDocument(source_);
+    QString error;
+    if (!render::PrintPages(paper, printer, 0, 0, &error))
+        throw std::runtime_error(error.toStdString());
 }
 
 }  // namespace qb6::app

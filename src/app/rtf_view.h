@@ -1,17 +1,14 @@
 #pragma once
 // A read-only view of a rich-text document as flowing text that re-wraps to the view's width:
-// scrolling, mouse selection, copying and printing. The document is laid out at 1440 units
-// per inch and painted scaled to the screen.
+// scrolling, mouse selection, copying and printing. The text is laid out by our own page
+// layout on one page as wide as the view, and on paper as the document's own pages.
 
 #include <QAbstractScrollArea>
-#include <QImage>
-#include <QTextCursor>
-#include <memory>
 
 #include "document/model.h"
+#include "render/page_view.h"
 
 class QPrinter;
-class QTextDocument;
 
 namespace qb6::app {
 
@@ -29,7 +26,7 @@ class RtfView : public QAbstractScrollArea {
     void SelectAll();
     void Copy() const;
 
-    // Prints the whole text, page after page, onto `printer`.
+    // Prints the document on its own pages onto `printer`; throws when the printer fails.
     void Print(QPrinter& printer) const;
 
   protected:
@@ -41,14 +38,14 @@ class RtfView : public QAbstractScrollArea {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    double ScreenScale() const;  // screen pixels per layout unit
     void Rewrap();
-    int CursorPositionAt(const QPoint& viewport_point) const;
+    // The top of page `index` in view pixels, before scrolling.
+    double PageTop(int index) const;
+    void PlaceCaretAt(QPointF viewport_point, bool extend);
 
-    QImage layout_device_;
     doc::Document source_;
-    std::unique_ptr<QTextDocument> document_;
-    QTextCursor selection_;
+    render::PageView pages_;
+    bool loaded_ = false;
 };
 
 }  // namespace qb6::app

@@ -302,11 +302,11 @@ class OverviewBuilder {
 
 }  // namespace
 
-ClassOverview OverviewOfReportFile(ReportSession& session, const std::string& path,
+ClassOverview OverviewOfReportFile(ReportSession& session, const OpenReportFile& open,
                                    const CheckProgress& progress) {
     OverviewBuilder builder;
     std::vector<Finding> findings =
-        CheckReportFile(session, path, [&](const ReportSession& shown, int done, int total) {
+        CheckReportFile(session, open, [&](const ReportSession& shown, int done, int total) {
             builder.AddReport(shown);
             return !progress || progress(shown, done, total);
         });

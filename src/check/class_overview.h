@@ -98,9 +98,10 @@ struct ClassOverview {
     std::vector<Finding> file_findings;  // the file as a whole, or a report that cannot be read
 };
 
-// Opens `path` in `session` and builds its overview while the content check walks it; a file
-// that cannot be opened gives an overview without rows and the check's finding.
-ClassOverview OverviewOfReportFile(ReportSession& session, const std::string& path,
+// Opens a report file through `open` (check/report_check.h) and builds its overview while the
+// content check walks it; a file that cannot be opened gives an overview without rows and the
+// check's finding.
+ClassOverview OverviewOfReportFile(ReportSession& session, const OpenReportFile& open,
                                    const CheckProgress& progress = {});
 
 }  // namespace qb6::check

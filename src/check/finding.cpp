@@ -1,6 +1,15 @@
 #include "check/finding.h"
 
+#include "tables/engine_error.h"
+
 namespace qb6::check {
+
+std::string ErrorText(const std::exception& error) {
+    std::string text = error.what();
+    if (const std::string reason = tables::ReasonOf(error); !reason.empty())
+        text += " (Grund: " + reason + ")";
+    return text;
+}
 
 const char* SeverityText(Severity severity) {
     return severity == Severity::kError ? "Fehler" : "Warnung";

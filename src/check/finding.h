@@ -3,6 +3,7 @@
 // before printing the reports or passing the grades on.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace qb6::check {
@@ -38,6 +39,10 @@ struct Finding {
 const char* SeverityText(Severity severity);
 // A stable English key for scripts: "empty-field", "bad-absence", …
 const char* KindKey(FindingKind kind);
+
+// The text of an error that ended the opening or the walk of a report file, followed by the
+// reason of a refused table ("Grund: …") when the engine gives one.
+std::string ErrorText(const std::exception& error);
 
 // Whether any finding is an error; whether there is any finding at all.
 struct FindingCounts {

@@ -161,23 +161,19 @@ std::vector<Finding> CheckReports(ReportSession& session, const CheckProgress& p
         }
     } catch (const std::exception& error) {
         Finding finding = FileFinding("Das Zeugnis " + std::to_string(session.RecNo()) +
-                                      " kann nicht gelesen werden: " + error.what());
+                                      " kann nicht gelesen werden: " + ErrorText(error));
         finding.position = session.RecNo();
         findings.push_back(std::move(finding));
     }
     return findings;
 }
 
-std::vector<Finding> CheckReportFile(ReportSession& session, const std::string& path,
+std::vector<Finding> CheckReportFile(ReportSession& session, const OpenReportFile& open,
                                      const CheckProgress& progress) {
     try {
-        const archive::OpenResult result = session.Open(path);
-        if (result.status == archive::OpenStatus::kFileMissing)
-            return {FileFinding("Die Datei wurde nicht gefunden.")};
-        if (!result.Opened()) return {FileFinding(result.message)};
+        if (const std::optional<std::string> refusal = open()) return {FileFinding(*refusal)};
     } catch (const std::exception& error) {
-        return {FileFinding("Die Zeugnisdatei kann nicht geöffnet werden: " +
-                            std::string(error.what()))};
+        return {FileFinding("Die Zeugnisdatei kann nicht geöffnet werden: " + ErrorText(error))};
     }
     return CheckReports(session, progress);
 }

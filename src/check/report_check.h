@@ -4,6 +4,7 @@
 // each other.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ std::vector<Finding> CheckReports(ReportSession& session, const CheckProgress& p
 // its document could not be read.
 std::vector<Finding> CheckShownReport(const ReportSession& session, const std::string& load_error);
 
-// Opens `path` in `session` and checks its reports. A file that cannot be opened (missing,
-// refused, damaged, tables that cannot be read) gives one kFileUnreadable finding with the
-// German message. The session stays open on the file.
-std::vector<Finding> CheckReportFile(ReportSession& session, const std::string& path,
+// Opens a report file into the session being checked. Gives the German message of a file that
+// is refused (missing, no report file, no password), nothing when the file is open; archive
+// and engine errors are thrown.
+using OpenReportFile = std::function<std::optional<std::string>()>;
+
+// Opens a report file through `open` and checks the reports of `session`. A file that cannot
+// be opened (refused, damaged, tables that cannot be read) gives one kFileUnreadable finding
+// with the German message. The session stays open on the file.
+std::vector<Finding> CheckReportFile(ReportSession& session, const OpenReportFile& open,
                                      const CheckProgress& progress = {});
 
 }  // namespace qb6::check

@@ -12,7 +12,7 @@
 #include "cli/batch.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
-#include "cli/password_prompt.h"
+#include "cli/report_file_session.h"
 #include "files/work_folder.h"
 
 namespace qb6::cli {
@@ -109,18 +109,19 @@ int RunCheck(const Args& args) {
     {
         const ReportProgress progress(inputs.size() == 1 && isatty(STDERR_FILENO) != 0);
         RunBatch(inputs, [&](size_t i) {
-            ReportSessionOptions options;
-            options.work_folder = (fs::path(work_folder.Path()) / std::to_string(i + 1)).string();
-            options.document_use = DocumentUse::kMergeFields;  // all that the checks look at
-            ReportSession session(options);
-            session.TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
+            // The merge fields are all that the checks look at; a document that cannot be read
+            // is a finding.
+            ReportFileSession file(
+                passwords, (fs::path(work_folder.Path()) / std::to_string(i + 1)).string(),
+                FirstReport::kNotShown, DocumentUse::kMergeFields, DocumentWarnings::kNotPrinted);
             results[i].path = inputs[i];
             results[i].findings = check::CheckReportFile(
-                session, inputs[i], [&](const ReportSession&, int done, int total) {
+                file.Session(), [&] { return file.TryOpen(inputs[i]); },
+                [&](const ReportSession&, int done, int total) {
                     progress.Show(inputs[i], done, total);
                     return true;
                 });
-            results[i].reports = session.RecordCount();
+            results[i].reports = file.Session().RecordCount();
             return kExitOk;
         });
     }

@@ -18,7 +18,7 @@
 #include "cli/report_file_session.h"
 #include "export/grade_export.h"
 #include "export/grade_file.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 namespace qb6::cli {
 namespace {

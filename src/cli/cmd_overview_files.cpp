@@ -9,7 +9,7 @@
 #include "cli/overview_files.h"
 #include "cli/overview_sheet.h"
 #include "cli/qt_start.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 #include "files/work_folder.h"
 #include "render/overview_pages.h"
 

@@ -27,6 +27,7 @@
 #include "render/document_fonts.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
+#include "render/report_pages.h"
 #include "report/print_merge.h"
 #include "report/pupil_file_name.h"
 
@@ -69,14 +70,21 @@ struct Output {
     bool markers = false;
 };
 
-std::unique_ptr<render::PageView> MakeView(doc::Document document, const Output& output,
-                                           const std::string& picture_folder) {
+// A stored document, its background picture looked up in `picture_folder`.
+std::unique_ptr<render::PageView> StoredDocumentView(doc::Document document, const Output& output,
+                                                     const std::string& picture_folder) {
     auto view = std::make_unique<render::PageView>();
     view->SetPictureFolder(picture_folder);
     view->SetDocument(std::move(document));
     if (output.merged) view->RunMergePass(PrintMergeCallback());
     view->SetMarkersShown(output.markers && !output.merged);
     return view;
+}
+
+// The current report, with --merged as the viewer prints it.
+std::unique_ptr<render::PageView> ReportView(const ReportSession& session, const Output& output) {
+    return output.merged ? render::PrintedReportPages(session)
+                         : render::ShownReportPages(session, output.markers);
 }
 
 // The requested outputs, fed one laid out document at a time, so that memory stays that of
@@ -136,11 +144,11 @@ int RenderStoredDocument(const std::string& path, const Output& output) {
     // Pictures of "HG" are looked up beside the document.
     const QFileInfo info(QString::fromStdString(path));
     Pages pages(output);
-    const bool written =
-        pages.Open() &&
-        pages.Add(*MakeView(std::move(*document), output, info.absolutePath().toStdString()),
-                  info.completeBaseName().toStdString()) &&
-        pages.Finish();
+    const bool written = pages.Open() &&
+                         pages.Add(*StoredDocumentView(std::move(*document), output,
+                                                       info.absolutePath().toStdString()),
+                                   info.completeBaseName().toStdString()) &&
+                         pages.Finish();
     return written ? kExitOk : kExitRefused;
 }
 
@@ -188,7 +196,7 @@ int RenderReportFile(const std::string& path, std::optional<int> only, const Out
     const bool added = ForEachDocument(session, only, [&] {
         any = true;
         // Laid out, written and dropped before the next report.
-        return pages.Add(*MakeView(session.Document(), output, std::string()),
+        return pages.Add(*ReportView(session, output),
                          stem + "-" + std::to_string(session.RecNo()));
     });
     if (!added) return kExitRefused;
@@ -212,7 +220,6 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
     }
     if (!ReportExists(session, only)) return kExitRefused;
     Output printed;
-    printed.merged = true;
     std::set<std::string> used;
     int written = 0;
     const bool all_written = ForEachDocument(session, only, [&] {
@@ -226,8 +233,7 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
                            used);
         printed.pdf = (std::filesystem::path(folder) / name).string();
         Pages pages(printed);
-        if (!pages.Open() ||
-            !pages.Add(*MakeView(session.Document(), printed, std::string()), "") ||
+        if (!pages.Open() || !pages.Add(*render::PrintedReportPages(session), "") ||
             !pages.Finish()) {
             return false;
         }

@@ -11,7 +11,7 @@
 
 #include "archive/report_kind.h"
 #include "cli/cli_support.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 namespace qb6::cli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "cli/batch.h"
 #include "cli/cli_support.h"
-#include "cli/password_prompt.h"
+#include "cli/report_file_session.h"
 #include "files/work_folder.h"
 
 namespace qb6::cli {
@@ -15,14 +15,14 @@ std::vector<FileOverview> OverviewsOfFiles(const std::vector<std::string>& input
     work_folder.Open();
     std::vector<FileOverview> results(inputs.size());
     RunBatch(inputs, [&](size_t i) {
-        ReportSessionOptions options;
-        options.work_folder =
-            (std::filesystem::path(work_folder.Path()) / std::to_string(i + 1)).string();
-        options.document_use = DocumentUse::kMergeFields;  // all that the overview reads
-        ReportSession session(options);
-        session.TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
+        // The merge fields are all that the overview reads; a document that cannot be read is
+        // a finding.
+        ReportFileSession file(
+            passwords, (std::filesystem::path(work_folder.Path()) / std::to_string(i + 1)).string(),
+            FirstReport::kNotShown, DocumentUse::kMergeFields, DocumentWarnings::kNotPrinted);
         results[i].path = inputs[i];
-        results[i].overview = check::OverviewOfReportFile(session, inputs[i]);
+        results[i].overview =
+            check::OverviewOfReportFile(file.Session(), [&] { return file.TryOpen(inputs[i]); });
         return kExitOk;
     });
     return results;

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "check/overview_table.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 namespace qb6::cli {
 namespace {

@@ -19,8 +19,8 @@
 #include "cli/batch.h"
 #include "cli/cli_support.h"
 #include "cli/render_command.h"
-#include "export/safe_file.h"
 #include "files/interrupt_cleanup.h"
+#include "files/safe_file.h"
 
 extern char** environ;
 

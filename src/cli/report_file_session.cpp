@@ -20,9 +20,11 @@ ReportSessionOptions Options(std::optional<std::string> work_folder, FirstReport
 
 ReportFileSession::ReportFileSession(const std::vector<std::string>& passwords,
                                      std::optional<std::string> work_folder,
-                                     FirstReport first_report, DocumentUse document_use)
+                                     FirstReport first_report, DocumentUse document_use,
+                                     DocumentWarnings document_warnings)
     : session_(std::make_unique<ReportSession>(
-          Options(std::move(work_folder), first_report, document_use))) {
+          Options(std::move(work_folder), first_report, document_use))),
+      warns_(document_warnings == DocumentWarnings::kPrinted) {
     session_->TableSession().SetPasswordRequest(MakePasswordRequest(passwords));
     session_->AddObserver(this);
 }
@@ -31,25 +33,23 @@ ReportFileSession::~ReportFileSession() {
     session_->RemoveObserver(this);
 }
 
-bool ReportFileSession::Open(const std::string& path) {
-    if (auto problem = InputFileProblem(path)) {
-        PrintError(*problem);
-        return false;
-    }
+std::optional<std::string> ReportFileSession::TryOpen(const std::string& path) {
+    if (auto problem = InputFileProblem(path)) return problem;
     archive_ = session_->Open(path);
-    const archive::OpenResult& result = archive_;
-    if (result.status == archive::OpenStatus::kFileMissing) {
-        PrintError("Die Datei wurde nicht gefunden: " + path);
-        return false;
-    }
-    if (!result.Opened()) {
-        PrintError(path + ": " + result.message);
-        return false;
-    }
-    return true;
+    if (archive_.status == archive::OpenStatus::kFileMissing)
+        return "Die Datei wurde nicht gefunden: " + path;
+    if (!archive_.Opened()) return path + ": " + archive_.message;
+    return std::nullopt;
+}
+
+bool ReportFileSession::Open(const std::string& path) {
+    const std::optional<std::string> refusal = TryOpen(path);
+    if (refusal) PrintError(*refusal);
+    return !refusal;
 }
 
 void ReportFileSession::DocumentLoadFailed(const std::string& message, const std::string& detail) {
+    if (!warns_) return;
     // Opening shows the first report and a command's walk shows it again: one warning each.
     if (!warned_reports_.insert(session_->RecNo()).second) return;
     // The message's lines on one line, each break a single blank.

@@ -16,17 +16,25 @@ namespace qb6::cli {
 // Whether opening a file shows its first report (reads its document) or only opens the tables.
 enum class FirstReport { kShown, kNotShown };
 
+// Whether a report whose document cannot be read is named in a warning on stderr, or left to
+// the command (which reports it its own way).
+enum class DocumentWarnings { kPrinted, kNotPrinted };
+
 class ReportFileSession : public ReportSessionObserver {
   public:
     // The tables are unpacked into `work_folder` when given, else into the process's own.
     explicit ReportFileSession(const std::vector<std::string>& passwords,
                                std::optional<std::string> work_folder = std::nullopt,
                                FirstReport first_report = FirstReport::kShown,
-                               DocumentUse document_use = DocumentUse::kWhole);
+                               DocumentUse document_use = DocumentUse::kWhole,
+                               DocumentWarnings document_warnings = DocumentWarnings::kPrinted);
     ~ReportFileSession() override;
 
-    // Opens the file and shows its first report (unless told not to). Prints the message of a
-    // missing or refused file and returns false; archive and engine errors are thrown.
+    // Opens the file and shows its first report (unless told not to). Gives the German message
+    // of a missing, unreadable or refused file, nothing when the file is open; archive and
+    // engine errors are thrown.
+    std::optional<std::string> TryOpen(const std::string& path);
+    // TryOpen that prints the message and returns false.
     bool Open(const std::string& path);
 
     ReportSession& Session() { return *session_; }
@@ -39,6 +47,7 @@ class ReportFileSession : public ReportSessionObserver {
     std::unique_ptr<ReportSession> session_;
     archive::OpenResult archive_;
     std::set<int> warned_reports_;
+    bool warns_ = true;
 };
 
 }  // namespace qb6::cli

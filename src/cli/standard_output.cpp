@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cli/cli_support.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 namespace qb6::cli {
 

@@ -2,7 +2,7 @@
 
 #include "document/queries.h"
 #include "export/grade_file.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 
 namespace qb6 {
 

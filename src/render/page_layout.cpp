@@ -167,6 +167,25 @@ std::pair<int, int> PageLayout::LineOf(int position) const {
     return {start, p->body_start + p->text.ModelPlace(end_shown)};
 }
 
+std::vector<PageLayout::Caret> PageLayout::SelectionBands(int from, int to) const {
+    // The width of a selected paragraph mark.
+    constexpr double kMarkWidth = 80;
+    std::vector<Caret> bands;
+    for (int place = from; place < to;) {
+        const auto [line_start, line_end] = LineOf(place);
+        const int end = std::clamp(line_end, place, to);
+        const auto first = BodyCaret(place);
+        const auto last = BodyCaret(end);
+        if (first && last && first->page == last->page) {
+            const double right = end == to ? last->rect.left() : last->rect.left() + kMarkWidth;
+            bands.push_back({first->page, QRectF(QPointF(first->rect.left(), first->rect.top()),
+                                                 QPointF(right, first->rect.bottom()))});
+        }
+        place = std::max(end, line_start) + 1;
+    }
+    return bands;
+}
+
 QString PageLayout::BodyText() const {
     QString text;
     for (size_t i = 0; i < boxes_.body.size(); ++i) {

@@ -57,6 +57,10 @@ class PageLayout {
     std::optional<Caret> BodyCaret(int position) const;
     // The body places at the start and the end of the line that holds `position`.
     std::pair<int, int> LineOf(int position) const;
+    // Where the selection of body places [from, to) shows: one band per line, from the place
+    // where the selection enters the line to where it leaves it; a selected paragraph mark
+    // shows as a narrow band after the line's text.
+    std::vector<Caret> SelectionBands(int from, int to) const;
 
     // The body's shown text, paragraphs joined by line feeds (markers included when shown).
     QString BodyText() const;

@@ -10,7 +10,7 @@
 #include <QPrinter>
 #include <cmath>
 
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 #include "render/page_view.h"
 
 namespace qb6::render {
@@ -42,27 +42,59 @@ QPageSize PageSizeOf(const PageView& view) {
                      QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-bool PrintPages(const PageView& view, QPrinter& printer, int from, int to) {
+PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {
+    printer_.setDocName(QString::fromLatin1(kPrintTitle));
+    printer_.setFullPage(true);
+}
+
+PrintJob::~PrintJob() {
+    Finish();
+}
+
+bool PrintJob::Add(const PageView& view, int from, int to) {
     const int count = view.PageCount();
-    if (from <= 0 && to <= 0) {
-        from = 1;
-        to = count;
-    }
     from = std::max(from, 1);
-    to = std::min(to <= 0 ? count : to, count);
-    printer.setDocName(QString::fromLatin1(kPrintTitle));
-    printer.setFullPage(true);
-    printer.setPageSize(PageSizeOf(view));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    const double x_dpi = printer.logicalDpiX();
-    const double y_dpi = printer.logicalDpiY();
+    to = to <= 0 ? count : std::min(to, count);
     for (int page = from; page <= to; ++page) {
-        if (page != from && !printer.newPage()) return false;
-        view.Paint(painter, page - 1, x_dpi, y_dpi);
+        // The paper of a page is set before the page starts.
+        printer_.setPageSize(PageSizeOf(view));
+        printer_.setPageOrientation(QPageLayout::Portrait);
+        if (!painter_) {
+            painter_ = std::make_unique<QPainter>();
+            if (!painter_->begin(&printer_)) {
+                painter_.reset();
+                error_ = QStringLiteral("Der Drucker kann nicht angesprochen werden.");
+                return false;
+            }
+        } else if (!printer_.newPage()) {
+            error_ = QStringLiteral("Der Druck ist abgebrochen.");
+            return false;
+        }
+        view.Paint(*painter_, page - 1, printer_.logicalDpiX(), printer_.logicalDpiY());
     }
-    return painter.end();
+    return true;
+}
+
+bool PrintJob::Finish() {
+    if (!painter_) return true;
+    const bool ended = painter_->end();
+    painter_.reset();
+    if (!ended) error_ = QStringLiteral("Der Druck ist abgebrochen.");
+    return ended;
+}
+
+void PrintJob::Abort() {
+    if (!painter_) return;
+    printer_.abort();
+    painter_->end();
+    painter_.reset();
+}
+
+bool PrintPages(const PageView& view, QPrinter& printer, int from, int to, QString* error) {
+    PrintJob job(printer);
+    const bool printed = job.Add(view, from, to) && job.Finish();
+    if (!printed && error) *error = job.Error();
+    return printed;
 }
 
 PdfPages::PdfPages() = default;

@@ -27,9 +27,38 @@ inline constexpr const char* kPrintTitle = "Zeugnis";
 // The paper of `view`'s pages, exactly as the document sets it.
 QPageSize PageSizeOf(const PageView& view);
 
-// Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view`.
-// Returns false when the printer could not be started.
-bool PrintPages(const PageView& view, QPrinter& printer, int from = 0, int to = 0);
+// One print job named kPrintTitle on a printer the caller has set up, fed view by view, each
+// page on paper of its view's size: a class of any size needs the memory of one laid out
+// report (lay it out, add it, drop it).
+class PrintJob {
+  public:
+    explicit PrintJob(QPrinter& printer);
+    // Ends the job: what was added is printed.
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view`. False when
+    // the printer could not be started or took no further page; Error() then says why.
+    bool Add(const PageView& view, int from = 0, int to = 0);
+    // Ends the job; false when the printer did not take it.
+    bool Finish();
+    // Throws away what was added instead of printing it half.
+    void Abort();
+
+    // The German reason of the last failure.
+    const QString& Error() const { return error_; }
+
+  private:
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    QString error_;
+};
+
+// Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view` as one job.
+// Returns false when the printer could not be started; `error` then holds the German reason.
+bool PrintPages(const PageView& view, QPrinter& printer, int from = 0, int to = 0,
+                QString* error = nullptr);
 
 // One PDF file written view by view, each page in its view's page size: a class of any size
 // needs the memory of one laid out report (lay it out, add it, drop it). The file appears

@@ -13,51 +13,56 @@ namespace qb6::tables {
 namespace {
 
 constexpr uint8_t kFormatVersion = 6;
+// The header stores its date-time number this many days low.
+constexpr double kStoredDayOffset = 693594.0;
+// The largest Size of a string, bytes or var-bytes field.
+constexpr uint16_t kMaxStringSize = 512;
+constexpr uint16_t kMaxWideStringSize = 256;
 
 }  // namespace
 
 void CheckPreamble(const uint8_t* header, const std::string& table) {
-    const uint8_t version = header[8];
+    const uint8_t version = header[preamble_layout::kVersion];
     if (version != kFormatVersion)
         throw MakeEngineError(version < 7 ? kWrongVersion : kInvalidTable, table);
     static const Digest signature = Md5("DBISAM_SIG");
-    if (std::memcmp(header + 9, signature.data(), signature.size()) != 0)
+    if (std::memcmp(header + preamble_layout::kSignature, signature.data(), signature.size()) != 0)
         throw MakeEngineError(kInvalidTable, table);
 }
 
 TableHeader ParseTableHeader(const uint8_t* p) {
+    namespace at = header_layout;
     TableHeader h;
-    h.first_free_record = DecodeFixed32(p + 25);
-    h.next_physical_record = static_cast<int32_t>(DecodeFixed32(p + 29));
-    h.last_record_id = DecodeFixed32(p + 33);
-    h.last_auto_inc_value = DecodeFixed32(p + 37);
-    h.record_count = DecodeFixed32(p + 41);
-    h.record_size = DecodeFixed16(p + 45);
-    h.field_count = DecodeFixed16(p + 47);
-    h.blob_field_count = DecodeFixed16(p + 49);
-    h.blob_block_size = DecodeFixed32(p + 51);
-    h.blob_sequence = DecodeFixed32(p + 55);
-    h.index_page_size = DecodeFixed32(p + 59);
-    // Stored 693594 days below the date-time number.
-    h.last_updated = DecodeDouble(p + 63) + 693594.0;
-    h.description = DecodeShortString(p + 71, 100);
-    h.encrypted = p[172] != 0;
-    h.locale_id = DecodeFixed32(p + 189);
-    h.user_value1 = DecodeFixed16(p + 193);
-    h.user_value2 = DecodeFixed16(p + 195);
+    h.first_free_record = DecodeFixed32(p + at::kFirstFreeRecord);
+    h.next_physical_record = static_cast<int32_t>(DecodeFixed32(p + at::kNextPhysicalRecord));
+    h.last_record_id = DecodeFixed32(p + at::kLastRecordId);
+    h.last_auto_inc_value = DecodeFixed32(p + at::kLastAutoIncValue);
+    h.record_count = DecodeFixed32(p + at::kRecordCount);
+    h.record_size = DecodeFixed16(p + at::kRecordSize);
+    h.field_count = DecodeFixed16(p + at::kFieldCount);
+    h.blob_field_count = DecodeFixed16(p + at::kBlobFieldCount);
+    h.blob_block_size = DecodeFixed32(p + at::kBlobBlockSize);
+    h.blob_sequence = DecodeFixed32(p + at::kBlobSequence);
+    h.index_page_size = DecodeFixed32(p + at::kIndexPageSize);
+    h.last_updated = DecodeDouble(p + at::kLastUpdated) + kStoredDayOffset;
+    h.description = DecodeShortString(p + at::kDescription, at::kDescriptionCapacity);
+    h.encrypted = p[at::kEncrypted] != 0;
+    h.locale_id = DecodeFixed32(p + at::kLocaleId);
+    h.user_value1 = DecodeFixed16(p + at::kUserValue1);
+    h.user_value2 = DecodeFixed16(p + at::kUserValue2);
     return h;
 }
 
 std::array<uint8_t, 16> PasswordCheckOf(const uint8_t* header) {
-    std::array<uint8_t, 16> check;
-    std::memcpy(check.data(), header + 173, check.size());
+    std::array<uint8_t, header_layout::kPasswordCheckSize> check;
+    std::memcpy(check.data(), header + header_layout::kPasswordCheck, check.size());
     return check;
 }
 
 uint16_t PhysicalSizeOf(uint8_t data_type, uint8_t sub_type, uint16_t size) {
     switch (data_type) {
         case kTypeString:
-            return static_cast<uint16_t>(sub_type == 32 ? 2 * size + 1 : size + 1);
+            return static_cast<uint16_t>(sub_type == kSubTypeWideString ? 2 * size + 1 : size + 1);
         case kTypeDate:
         case kTypeInteger:
         case kTypeTime:
@@ -81,24 +86,25 @@ uint16_t PhysicalSizeOf(uint8_t data_type, uint8_t sub_type, uint16_t size) {
 std::vector<FieldDef> ParseFieldDefs(const uint8_t* bytes, size_t count) {
     std::vector<FieldDef> defs(count);
     for (size_t i = 0; i < count; ++i) {
+        namespace at = field_def_layout;
         const uint8_t* p = bytes + i * kFieldDefSize;
         FieldDef& d = defs[i];
-        d.field_no = DecodeFixed16(p + 0);
-        d.name = DecodeShortString(p + 2, 60);
-        d.description = DecodeShortString(p + 63, 100);
-        d.data_type = p[164];
-        d.sub_type = p[165];
-        d.size = DecodeFixed16(p + 166);
-        d.decimals = p[168];
+        d.field_no = DecodeFixed16(p + at::kFieldNo);
+        d.name = DecodeShortString(p + at::kName, at::kNameCapacity);
+        d.description = DecodeShortString(p + at::kDescription, at::kDescriptionCapacity);
+        d.data_type = p[at::kDataType];
+        d.sub_type = p[at::kSubType];
+        d.size = DecodeFixed16(p + at::kSize);
+        d.decimals = p[at::kDecimals];
         d.physical_size = PhysicalSizeOf(d.data_type, d.sub_type, d.size);
-        d.offset = DecodeFixed16(p + 172);
-        d.required = p[174] != 0;
-        d.char_case = p[175];
-        d.min_value = DecodeShortString(p + 176, 100);
-        d.max_value = DecodeShortString(p + 277, 100);
-        d.default_value = DecodeShortString(p + 378, 100);
-        d.compression = p[479];
-        d.hidden = p[485] != 0;
+        d.offset = DecodeFixed16(p + at::kOffset);
+        d.required = p[at::kRequired] != 0;
+        d.char_case = p[at::kCharCase];
+        d.min_value = DecodeShortString(p + at::kMinValue, at::kValueCapacity);
+        d.max_value = DecodeShortString(p + at::kMaxValue, at::kValueCapacity);
+        d.default_value = DecodeShortString(p + at::kDefaultValue, at::kValueCapacity);
+        d.compression = p[at::kCompression];
+        d.hidden = p[at::kHidden] != 0;
     }
     return defs;
 }
@@ -130,14 +136,16 @@ void VerifyDataFile(const TableHeader& header, const std::vector<FieldDef>& defs
     for (size_t i = 0; i < defs.size(); ++i) {
         const FieldDef& d = defs[i];
         const std::string field = "Feld " + std::to_string(i + 1) + ": ";
-        if (!IsValidNameStart(d.name) || d.name.size() > 60) corrupt(field + "ungültiger Name");
+        if (!IsValidNameStart(d.name) || d.name.size() > field_def_layout::kNameCapacity)
+            corrupt(field + "ungültiger Name");
         if (!numbers.insert(d.field_no).second)
             corrupt(field + "Feldnummer " + std::to_string(d.field_no) + " doppelt");
         if (!names.insert(NameKey(d.name)).second) corrupt(field + "Name doppelt");
         if (d.data_type == 0) corrupt(field + "Datentyp 0");
         const bool sized =
             d.data_type == kTypeString || d.data_type == kTypeBytes || d.data_type == kTypeVarBytes;
-        const uint16_t max_size = sized ? (d.sub_type == 32 ? 256 : 512) : 0;
+        const uint16_t max_size =
+            sized ? (d.sub_type == kSubTypeWideString ? kMaxWideStringSize : kMaxStringSize) : 0;
         if (d.size > max_size)
             corrupt(field + "Größe " + std::to_string(d.size) + ", höchstens " +
                     std::to_string(max_size));

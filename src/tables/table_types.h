@@ -26,6 +26,10 @@ enum NativeType : uint8_t {
     kTypeLargeint = 18,
 };
 
+// Sub-type codes that the reader itself looks at.
+inline constexpr uint8_t kSubTypeMemo = 22;        // a BLOB of text
+inline constexpr uint8_t kSubTypeWideString = 32;  // two bytes per character
+
 // The type of the field object the dataset layer makes for a definition.
 enum class FieldType {
     kUnknown,

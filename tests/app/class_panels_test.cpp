@@ -7,9 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -24,12 +28,14 @@
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app_test_support.h"
+#include "run_process.h"
 #include "scratch.h"
 
 namespace qb6::app {
 namespace {
 
 using testing::Child;
+using testing::DialogAnswerer;
 
 const std::string kSample7b = QB6_SOURCE_DIR "/samples/Klasse_7b.qb6";
 
@@ -286,6 +292,77 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilNamedSafely) {
         WritePupilPdfs(window_->Session(), {}, other, [](int done, int) { return done < 1; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(QDir(other).entryList(QDir::Files).size(), 1);
+}
+
+// The pages of `pdf` as pdftoppm draws them at a low resolution.
+std::vector<QImage> PdfPageImages(const QString& pdf) {
+    const QString prefix = pdf + QStringLiteral("-page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"),
+                                               QStringLiteral("-png"), pdf, prefix});
+    process.waitForFinished(60000);
+    const QFileInfo info(prefix);
+    std::vector<QImage> pages;
+    for (const QString& name :
+         QDir(info.absolutePath())
+             .entryList({info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name)) {
+        pages.push_back(
+            QImage(info.absoluteDir().filePath(name)).convertToFormat(QImage::Format_RGB32));
+    }
+    return pages;
+}
+
+// The share of pixels that differ between two pictures of one size.
+double DifferentShare(const QImage& a, const QImage& b) {
+    long different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            different += a.pixel(x, y) != b.pixel(x, y);
+    return double(different) / (double(a.width()) * a.height());
+}
+
+// The sample's report cards carry a background picture ("HG", the school logo) unpacked with
+// the tables: the window's print, the class print and `qb6 render --merged` paint it alike.
+TEST_F(ClassPanelsTest, ViewerPrintAndRenderMergedGiveTheSamePages) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    Open(kSample7b);
+    window_->Session().ShowReportAt(8);
+
+    const QString window_pdf = QString::fromStdString(scratch_.Path("fenster.pdf"));
+    DialogAnswerer answerer([&](QWidget* dialog) {
+        if (qobject_cast<QPrintDialog*>(dialog) == nullptr) return;
+        Child<QLineEdit>(dialog, "filename")->setText(window_pdf);
+    });
+    Click("btPrint");
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+
+    const QString class_pdf = QString::fromStdString(scratch_.Path("klasse.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(class_pdf);
+    const ClassOutput output = PrintClass(window_->Session(), {8}, printer);
+    ASSERT_FALSE(output.failed) << output.error.toStdString();
+
+    const std::string rendered = scratch_.Path("qb6.pdf");
+    const qb6::testing::ProcessOutcome run = qb6::testing::RunCaptured(
+        "env QT_QPA_PLATFORM=offscreen " + qb6::testing::ShellQuote(QB6_TOOL) + " render " +
+        qb6::testing::ShellQuote(kSample7b) + " --report 8 --merged -o " +
+        qb6::testing::ShellQuote(rendered) + " </dev/null");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    const std::vector<QImage> expected = PdfPageImages(QString::fromStdString(rendered));
+    ASSERT_GE(expected.size(), 1u);
+    for (const QString& pdf : {window_pdf, class_pdf}) {
+        const std::vector<QImage> pages = PdfPageImages(pdf);
+        ASSERT_EQ(pages.size(), expected.size()) << pdf.toStdString();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            ASSERT_EQ(pages[i].size(), expected[i].size())
+                << pdf.toStdString() << " page " << i + 1;
+            EXPECT_LT(DifferentShare(pages[i], expected[i]), 0.001)
+                << pdf.toStdString() << " page " << i + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_TRUE(LabelText("lbDatenfeld").isEmpty());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnisdaten exportieren"))->isEnabled());
+        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken…"))->isEnabled());
+        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF…"))->isEnabled());
         EXPECT_EQ(KVProg().WaitNotice(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     }
@@ -155,6 +157,8 @@ TEST_F(MainWindowTest, OpensTheSampleClassOnItsFirstReport) {
         EXPECT_TRUE(Shown(shown)) << shown;
     }
     EXPECT_TRUE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
+    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken…"))->isEnabled());
+    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF…"))->isEnabled());
     EXPECT_FALSE(doc::MergeFieldNames(window_->View()->Pages().Document()).empty());
     const ReportSession& session = window_->Session();
     EXPECT_EQ(LabelText("lbPupil").toStdString(),

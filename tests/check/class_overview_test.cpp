@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "open_in.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
@@ -35,7 +36,7 @@ class ClassOverviewTest : public ::testing::Test {
         options.work_folder = scratch_.Path("work");
         options.document_use = DocumentUse::kMergeFields;
         ReportSession session(options);
-        return OverviewOfReportFile(session, path);
+        return OverviewOfReportFile(session, OpenIn(session, path));
     }
 
     std::string ConferenceFile() {
@@ -193,7 +194,7 @@ TEST_F(ClassOverviewTest, HoldsTheCheckFindingsWhereTheyBelong) {
     ReportSessionOptions options;
     options.work_folder = scratch_.Path("again");
     ReportSession session(options);
-    EXPECT_EQ(placed, CheckReportFile(session, path).size());
+    EXPECT_EQ(placed, CheckReportFile(session, OpenIn(session, path)).size());
     EXPECT_EQ(placed, std::size(expected));
 
     for (const Placed& want : expected) {

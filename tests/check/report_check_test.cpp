@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "open_in.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
@@ -162,7 +163,7 @@ TEST_F(ReportCheckTest, FindsEachProblemOnce) {
         SCOPED_TRACE(c.what);
         ReportSession session(Options());
         const std::vector<Finding> findings =
-            CheckReportFile(session, WriteClass(c.reports, c.edit, c.edit_tables));
+            CheckReportFile(session, OpenIn(session, WriteClass(c.reports, c.edit, c.edit_tables)));
         std::string all;
         for (const Finding& f : findings)
             all += std::to_string(f.position) + " " + f.field + ": " + f.text + "\n";
@@ -185,7 +186,7 @@ TEST_F(ReportCheckTest, FilesThatCannotBeOpenedGiveOneError) {
     std::ofstream(not_a_zip) << "kein Archiv";
     for (const std::string& path : {not_a_zip, scratch_.Path("fehlt.qb6")}) {
         ReportSession session(Options());
-        const std::vector<Finding> findings = CheckReportFile(session, path);
+        const std::vector<Finding> findings = CheckReportFile(session, OpenIn(session, path));
         ASSERT_EQ(findings.size(), 1u) << path;
         EXPECT_EQ(findings[0].kind, FindingKind::kFileUnreadable);
         EXPECT_EQ(findings[0].position, 0);
@@ -200,8 +201,8 @@ TEST_F(ReportCheckTest, ProgressCountsTheReportsAndCanStopTheWalk) {
     });
     ReportSession session(Options());
     std::vector<int> seen;
-    const std::vector<Finding> findings =
-        CheckReportFile(session, path, [&](const ReportSession& shown, int done, int total) {
+    const std::vector<Finding> findings = CheckReportFile(
+        session, OpenIn(session, path), [&](const ReportSession& shown, int done, int total) {
             EXPECT_EQ(shown.RecNo(), done);
             EXPECT_EQ(total, 3);
             seen.push_back(done);

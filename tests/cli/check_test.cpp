@@ -1,6 +1,7 @@
 // qb6 check as a process: findings as lines and as JSON, and the exit codes 0, 3 and 4.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,20 @@ TEST_F(CheckCommandTest, JsonHoldsEveryFindingOfEveryFile) {
     EXPECT_EQ(finding["pupil"], "Jonas Albrecht");
     EXPECT_EQ(finding["field"], "Note_Kunst@zeugnis");
     EXPECT_EQ(result["files"][2]["findings"].size(), 0u);  // sauber.qb6
+}
+
+// A file that cannot be opened is one error, with the words every command uses for it; a FIFO
+// is refused without waiting for a writer.
+TEST_F(CheckCommandTest, FilesThatCannotBeOpenedAreOneErrorEach) {
+    ASSERT_EQ(mkfifo(scratch_.Path("rohr.qb6").c_str(), 0600), 0);
+    const Outcome outcome = Run("fehlt.qb6 rohr.qb6");
+    EXPECT_EQ(outcome.exit_code, 4) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "fehlt.qb6: Fehler: Die Datei wurde nicht gefunden: fehlt.qb6\n"
+              "fehlt.qb6: 0 Zeugnisse geprüft, 1 Fehler, 0 Warnungen\n"
+              "rohr.qb6: Fehler: Das ist keine gewöhnliche Datei (Gerät, FIFO oder Socket): "
+              "rohr.qb6\n"
+              "rohr.qb6: 0 Zeugnisse geprüft, 1 Fehler, 0 Warnungen\n");
 }
 
 TEST_F(CheckCommandTest, HelpNamesTheExitCodes) {

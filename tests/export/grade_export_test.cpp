@@ -11,7 +11,7 @@
 
 #include "base/datetime.h"
 #include "export/grade_file.h"
-#include "export/safe_file.h"
+#include "files/safe_file.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
