@@ -23,6 +23,7 @@
 #include "cli/render_command.h"
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
+#include "render/page_flow.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "report/print_merge.h"
@@ -124,6 +125,12 @@ class Pages {
             return false;
         }
         if (output_.pdf && !pdf_.Add(view)) return PdfFailed();
+        if (view.PagesCutOff()) {
+            PrintError((prefix.empty() ? std::string() : prefix + ": ") +
+                       "Das Dokument ist länger als " + std::to_string(render::kMostPages) +
+                       " Seiten; nur die ersten " + std::to_string(render::kMostPages) +
+                       " werden ausgegeben.");
+        }
         pages_ += view.PageCount();
         return true;
     }

@@ -11,6 +11,9 @@ namespace qb6::render {
 
 inline constexpr int kLayoutDpi = 1440;
 inline constexpr double kTwipsPerCssPixel = 1440.0 / 96.0;
+// Bitmaps are drawn at no more than this resolution: a printer or PDF of a higher one gets no
+// sharper logo for the memory and file size it would cost.
+inline constexpr double kPictureDpi = 300;
 
 // A length that Qt scales from 1/96 inch to the layout device.
 inline double CssPixels(double twips) {

@@ -1,10 +1,9 @@
 #pragma once
 // The state of a metafile's device context: mapping of logical to device units (mapping mode,
 // window and viewport, world transform), the selected pen, brush and font, colours, text
-// alignment, the current position and the clip. SaveDC/RestoreDC copy it whole.
+// alignment and the current position. SaveDC/RestoreDC copy it whole; the clip is the canvas's.
 
 #include <cstdint>
-#include <vector>
 
 #include "render/metafile/canvas.h"
 #include "render/metafile/geometry.h"
@@ -43,7 +42,6 @@ struct DeviceContext {
     FillRule fill_rule = FillRule::kAlternate;
     bool clockwise_arcs = false;
     PointF current;
-    std::vector<ClipOperation> clip;
 
     // Logical to device units; `device_per_mm` is the reference device's resolution.
     Affine PageTransform(double device_per_mm) const;

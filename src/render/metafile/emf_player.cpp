@@ -193,7 +193,8 @@ bool EmfPlayer::Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi,
         cb_bits > record_size - off_bits) {
         return false;
     }
-    bitmap = DecodeDib(record + off_bmi, cb_bmi, record + off_bits, cb_bits);
+    bitmap = DecodeDib(record + off_bmi, cb_bmi, record + off_bits, cb_bits,
+                       std::min(kLargestBitmapPixels, pb_.PixelsLeft()));
     return !bitmap || pb_.ChargePixels(bitmap->pixels.size());
 }
 
@@ -682,10 +683,28 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
     }
 }
 
+// The records after the header, up to EMR_EOF.
+PlayResult PlayRecords(const uint8_t* data, size_t size, size_t pos, Playback& playback) {
+    EmfPlayer player(playback);
+    while (size - pos >= 8) {
+        const uint32_t type = DecodeFixed32(data + pos);
+        const uint32_t record_size = DecodeFixed32(data + pos + 4);
+        if (record_size < 8 || record_size % 4 || record_size > size - pos)
+            return PlayResult::kBroken;
+        if (type == 14) return PlayResult::kComplete;  // EOF
+        if (!playback.ChargeRecord()) return PlayResult::kBroken;
+        ByteReader params(data + pos + 8, record_size - 8);
+        if (!player.Play(type, params, data + pos, record_size) || playback.Spent())
+            return PlayResult::kBroken;
+        pos += record_size;
+    }
+    return PlayResult::kBroken;
+}
+
 }  // namespace
 
 PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits) {
+                   const PlaybackLimits& limits, Work* used) {
     const auto header = ReadHeader(data, size);
     if (!header) return PlayResult::kNotAMetafile;
     // The picture's frame in device units: the header's frame (hundredths of a millimetre),
@@ -706,20 +725,9 @@ PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
             .Then(Scaling(target.Width() / frame.Width(), target.Height() / frame.Height()))
             .Then(Translation(target.left, target.top)),
         header->device_per_mm_x);
-    EmfPlayer player(playback);
-    size_t pos = header->header_size;
-    while (size - pos >= 8) {
-        const uint32_t type = DecodeFixed32(data + pos);
-        const uint32_t record_size = DecodeFixed32(data + pos + 4);
-        if (record_size < 8 || record_size % 4 || record_size > size - pos)
-            return PlayResult::kBroken;
-        if (type == 14) return PlayResult::kComplete;  // EOF
-        if (!playback.ChargeRecord()) return PlayResult::kBroken;
-        ByteReader params(data + pos + 8, record_size - 8);
-        if (!player.Play(type, params, data + pos, record_size)) return PlayResult::kBroken;
-        pos += record_size;
-    }
-    return PlayResult::kBroken;
+    const PlayResult result = PlayRecords(data, size, header->header_size, playback);
+    if (used) *used = playback.Used();
+    return result;
 }
 
 }  // namespace qb6::metafile

@@ -1,5 +1,6 @@
 #include "render/metafile/playback.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qb6::metafile {
@@ -19,18 +20,69 @@ Affine Playback::LogicalToOutput() const {
     return dc_.world.Then(dc_.PageTransform(device_per_mm_)).Then(device_to_output_);
 }
 
+namespace {
+
+// Adds `count` to `used` and tells whether it stays within `limit`.
+bool Charge(uint64_t& used, uint64_t count, uint64_t limit) {
+    used = count > limit ? limit + 1 : std::min(used + count, limit + 1);
+    return used <= limit;
+}
+
+uint64_t Left(uint64_t used, uint64_t limit) {
+    return used < limit ? limit - used : 0;
+}
+
+Work Least(const Work& a, const Work& b) {
+    return {std::min(a.records, b.records), std::min(a.points, b.points),
+            std::min(a.bitmap_pixels, b.bitmap_pixels),
+            std::min(a.clip_operations, b.clip_operations)};
+}
+
+}  // namespace
+
+PlaybackLimits DocumentWork::LimitsFor(const void* picture) {
+    PlaybackLimits limits;
+    if (const auto it = pictures_.find(picture); it != pictures_.end()) {
+        limits.work = it->second.limits;
+        return limits;
+    }
+    const Work left{Left(used_.records, kDocumentLimits.records),
+                    Left(used_.points, kDocumentLimits.points),
+                    Left(used_.bitmap_pixels, kDocumentLimits.bitmap_pixels),
+                    Left(used_.clip_operations, kDocumentLimits.clip_operations)};
+    limits.work = Least(kPictureLimits, left);
+    pictures_.emplace(picture, Picture{limits.work, false});
+    return limits;
+}
+
+void DocumentWork::Spend(const void* picture, const Work& used) {
+    const auto it = pictures_.find(picture);
+    if (it == pictures_.end() || it->second.charged) return;
+    it->second.charged = true;
+    const Work& most = it->second.limits;
+    used_.records += std::min(used.records, most.records);
+    used_.points += std::min(used.points, most.points);
+    used_.bitmap_pixels += std::min(used.bitmap_pixels, most.bitmap_pixels);
+    used_.clip_operations += std::min(used.clip_operations, most.clip_operations);
+}
+
 bool Playback::ChargeRecord() {
-    return ++records_ <= limits_.records;
+    if (!Charge(used_.records, 1, limits_.work.records)) spent_ = true;
+    return !spent_;
 }
 
 bool Playback::ChargePoints(uint64_t count) {
-    points_ += count;
-    return points_ <= limits_.points;
+    if (!Charge(used_.points, count, limits_.work.points)) spent_ = true;
+    return !spent_;
 }
 
 bool Playback::ChargePixels(uint64_t count) {
-    pixels_ += count;
-    return pixels_ <= limits_.bitmap_pixels;
+    if (!Charge(used_.bitmap_pixels, count, limits_.work.bitmap_pixels)) spent_ = true;
+    return !spent_;
+}
+
+uint64_t Playback::PixelsLeft() const {
+    return Left(used_.bitmap_pixels, limits_.work.bitmap_pixels);
 }
 
 DrawState Playback::State() const {
@@ -111,17 +163,20 @@ void Playback::ClipDevice(ClipOperation::Kind kind, const Path& path) {
 }
 
 void Playback::AddClip(ClipOperation::Kind kind, Path output_path) {
-    if (kind == ClipOperation::Kind::kReset || kind == ClipOperation::Kind::kReplace) {
-        dc_.clip.clear();
+    // Each operation combines one shape with the clip so far, a region that grows with the
+    // operations: both are charged, so that the clip work of a picture stays bounded.
+    if (spent_ || !Charge(used_.clip_operations, 1, limits_.work.clip_operations) ||
+        !ChargePoints(output_path.elements.size())) {
+        spent_ = true;
+        return;
     }
-    if (kind != ClipOperation::Kind::kReset && dc_.clip.size() < limits_.clip_operations) {
-        dc_.clip.push_back({kind, std::move(output_path)});
-    }
-    canvas_.SetClip(dc_.clip);
+    ChargePoints(canvas_.Clip({kind, std::move(output_path)}));
 }
 
 void Playback::Save() {
-    if (saved_.size() < limits_.save_depth) saved_.push_back(dc_);
+    if (saved_.size() >= limits_.save_depth) return;
+    saved_.push_back(dc_);
+    canvas_.SaveClip();
 }
 
 void Playback::Restore(int64_t which) {
@@ -135,9 +190,11 @@ void Playback::Restore(int64_t which) {
     } else {
         return;
     }
+    const size_t levels = saved_.size() - index;
     dc_ = std::move(saved_[index]);
     saved_.resize(index);
-    canvas_.SetClip(dc_.clip);
+    // Setting a restored clip again costs the painter its points.
+    ChargePoints(canvas_.RestoreClip(levels));
 }
 
 void Playback::Select(const GdiObject& object) {

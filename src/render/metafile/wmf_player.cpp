@@ -3,6 +3,7 @@
 // 16-bit function, ending with a record of function 0. Most records give their parameters in
 // reverse order (y before x, bottom before top).
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -105,6 +106,7 @@ class WmfPlayer {
     bool CreateFont(ByteReader& r);
     bool CreateRegion(ByteReader& r);
     bool Put(GdiObject object) { return pb_.Objects().PutFirstFree(std::move(object)); }
+    uint64_t PixelsAllowed() const { return std::min(kLargestBitmapPixels, pb_.PixelsLeft()); }
 
     Playback& pb_;
 };
@@ -214,7 +216,7 @@ bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
         pb_.PatternFill(target, rop);
         return true;
     }
-    auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+    auto bitmap = DecodePackedDib(r.Here(), r.Remaining(), PixelsAllowed());
     if (!bitmap) return true;
     if (!pb_.ChargePixels(bitmap->pixels.size())) return false;
     pb_.Blit(*bitmap, source, target, rop);
@@ -420,7 +422,7 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
         case 0x0142: {  // DIBCREATEPATTERNBRUSH
             r.Skip(4);  // style, colour usage
             if (!r.Ok()) return false;
-            auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+            auto bitmap = DecodePackedDib(r.Here(), r.Remaining(), PixelsAllowed());
             if (bitmap && !pb_.ChargePixels(bitmap->pixels.size())) return false;
             return Put(GdiObject::Of(PatternBrush(std::move(bitmap))));
         }
@@ -440,7 +442,7 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
 }  // namespace
 
 PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits) {
+                   const PlaybackLimits& limits, Work* used) {
     const auto header = ReadHeader(data, size);
     if (!header) return PlayResult::kNotAMetafile;
     Playback playback(canvas, header->objects, limits);
@@ -462,7 +464,7 @@ PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
                     ext = true;
                 }
             }
-            return !(org && ext) && playback.ChargeRecord();
+            return !(org && ext);  // a scan of the bytes, bounded by their size
         });
         if (!ext) dc.window_ext = {target.Width(), target.Height()};
     }
@@ -470,9 +472,13 @@ PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
     dc.viewport_org = {target.left, target.top};
     dc.viewport_ext = {target.Width(), target.Height()};
     WmfPlayer player(playback);
-    return WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
-        return playback.ChargeRecord() && player.Play(function, r, r.Remaining() / 2 + 3);
-    });
+    const PlayResult result =
+        WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
+            return playback.ChargeRecord() && player.Play(function, r, r.Remaining() / 2 + 3) &&
+                   !playback.Spent();
+        });
+    if (used) *used = playback.Used();
+    return result;
 }
 
 }  // namespace qb6::metafile
