@@ -24,6 +24,14 @@ enum class MapMode : uint32_t {
 // Text alignment bits of SetTextAlign.
 inline constexpr uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8,
                           kTaBaseline = 24;
+// The values of SetBkMode, SetPolyFillMode and SetArcDirection that differ from the default.
+inline constexpr uint32_t kBkOpaque = 2, kFillWinding = 2, kArcsClockwise = 2;
+// Options of ExtTextOut.
+inline constexpr uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoPdy = 0x2000;
+// How a region combines with the clip (RGN_…).
+inline constexpr uint32_t kRgnAnd = 1, kRgnOr = 2, kRgnXor = 3, kRgnDiff = 4, kRgnCopy = 5;
+// The raster operation that copies the source.
+inline constexpr uint32_t kSrcCopy = 0xCC0020;
 
 struct DeviceContext {
     MapMode map_mode = MapMode::kText;

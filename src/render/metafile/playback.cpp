@@ -22,6 +22,39 @@ Affine Playback::LogicalToOutput() const {
 
 namespace {
 
+// Stock objects (…_BRUSH, …_PEN, …_FONT), by the number GetStockObject takes.
+enum StockObject : uint32_t {
+    kWhiteBrush = 0,
+    kLightGrayBrush = 1,
+    kGrayBrush = 2,
+    kDarkGrayBrush = 3,
+    kBlackBrush = 4,
+    kNullBrush = 5,
+    kWhitePen = 6,
+    kBlackPen = 7,
+    kNullPen = 8,
+    kOemFixedFont = 10,
+    kAnsiFixedFont = 11,
+    kAnsiVarFont = 12,
+    kSystemFont = 13,
+    kDeviceDefaultFont = 14,
+    kSystemFixedFont = 16,
+    kDefaultGuiFont = 17,
+    kDcBrush = 18,
+    kDcPen = 19,
+};
+
+// Raster operations by their ternary code, bits 16 to 23 of the operation.
+enum TernaryRop : uint32_t {
+    kBlackness = 0x00,
+    kPatInvert = 0x5A,
+    kSrcInvert = 0x66,
+    kSrcAnd = 0x88,
+    kSrcPaint = 0xEE,
+    kPatCopy = 0xF0,
+    kWhiteness = 0xFF,
+};
+
 // Adds `count` to `used` and tells whether it stays within `limit`.
 bool Charge(uint64_t& used, uint64_t count, uint64_t limit) {
     used = count > limit ? limit + 1 : std::min(used + count, limit + 1);
@@ -217,47 +250,47 @@ void Playback::Select(const GdiObject& object) {
 void Playback::SelectStock(uint32_t number) {
     auto gray = [](uint8_t v) { return Color{v, v, v, 255}; };
     switch (number) {
-        case 0:
-        case 18:
+        case kWhiteBrush:
+        case kDcBrush:
             dc_.brush = SolidBrush(gray(255));
             break;
-        case 1:
+        case kLightGrayBrush:
             dc_.brush = SolidBrush(gray(192));
             break;
-        case 2:
+        case kGrayBrush:
             dc_.brush = SolidBrush(gray(128));
             break;
-        case 3:
+        case kDarkGrayBrush:
             dc_.brush = SolidBrush(gray(64));
             break;
-        case 4:
+        case kBlackBrush:
             dc_.brush = SolidBrush(gray(0));
             break;
-        case 5:
+        case kNullBrush:
             dc_.brush.style = Brush::Style::kNone;
             break;
-        case 6:
+        case kWhitePen:
             dc_.pen = Pen{};
             dc_.pen.color = gray(255);
             break;
-        case 7:
-        case 19:
+        case kBlackPen:
+        case kDcPen:
             dc_.pen = Pen{};
             break;
-        case 8:
+        case kNullPen:
             dc_.pen.style = Pen::Style::kNone;
             break;
-        case 10:
-        case 11:
-        case 16:
+        case kOemFixedFont:
+        case kAnsiFixedFont:
+        case kSystemFixedFont:
             dc_.font = Font();
             dc_.font.family = "Courier New";
             dc_.font.height = -12;
             break;
-        case 12:
-        case 13:
-        case 14:
-        case 17:
+        case kAnsiVarFont:
+        case kSystemFont:
+        case kDeviceDefaultFont:
+        case kDefaultGuiFont:
             dc_.font = Font();
             dc_.font.family = "Arial";
             dc_.font.height = -12;
@@ -307,13 +340,13 @@ void Playback::Blit(const Bitmap& bitmap, const RectF& source, const RectF& targ
     if (!transform.Invertible()) return;
     Canvas::Blend blend = Canvas::Blend::kCopy;
     switch ((rop >> 16) & 0xFF) {
-        case 0x88:
+        case kSrcAnd:
             blend = Canvas::Blend::kAnd;
             break;
-        case 0xEE:
+        case kSrcPaint:
             blend = Canvas::Blend::kPaint;
             break;
-        case 0x66:
+        case kSrcInvert:
             blend = Canvas::Blend::kInvert;
             break;
         default:
@@ -327,13 +360,13 @@ void Playback::PatternFill(const RectF& target, uint32_t rop) {
     if (!state.transform.Invertible() || bracket_open_) return;
     state.pen.style = Pen::Style::kNone;
     switch ((rop >> 16) & 0xFF) {
-        case 0xF0:
-        case 0x5A:
+        case kPatCopy:
+        case kPatInvert:
             break;
-        case 0x00:
+        case kBlackness:
             state.brush = SolidBrush(Color{0, 0, 0, 255});
             break;
-        case 0xFF:
+        case kWhiteness:
             state.brush = SolidBrush(Color{255, 255, 255, 255});
             break;
         default:
