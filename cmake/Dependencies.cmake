@@ -17,6 +17,10 @@ if(QB6_WITH_QT AND QB6_FUZZ)
 elseif(QB6_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
 endif()
+if(QB6_WITH_QT)
+  # The class overview's spreadsheet, written by qb6-render.
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+endif()
 
 # qb6_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, its cases run by ctest.
 function(qb6_add_test name)

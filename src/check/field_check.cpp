@@ -47,13 +47,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsParticipationWord(std::string_view text) {
-    for (const ParticipationCode& code : ParticipationCodes()) {
-        if (text == code.word) return true;
-    }
-    return false;
-}
-
 bool IsParticipationCode(std::string_view text) {
     const std::string lower = AsciiLower(text);
     for (const ParticipationCode& code : ParticipationCodes()) {
@@ -68,24 +61,37 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-bool IsKnownGrade(std::string_view text) {
+bool IsParticipationWord(std::string_view text) {
+    for (const ParticipationCode& code : ParticipationCodes()) {
+        if (text == code.word) return true;
+    }
+    return false;
+}
+
+std::optional<GradeValue> ReadGrade(std::string_view text) {
+    using Scale = GradeValue::Scale;
     text = Trimmed(text);
     if (text.size() == 1 || text.size() == 2) {
-        if (text[0] >= '1' && text[0] <= '6' &&
-            (text.size() == 1 || text[1] == '+' || text[1] == '-'))
-            return true;
+        const int digit = text[0] - '0';
+        if (digit >= 1 && digit <= 6 && text.size() == 2 && (text[1] == '+' || text[1] == '-'))
+            return GradeValue{Scale::kGrade, digit, digit + (text[1] == '+' ? -0.3 : 0.3)};
         if (IsDigit(text[0]) && (text.size() == 1 || IsDigit(text[1]))) {
-            const int points =
-                text.size() == 1 ? text[0] - '0' : (text[0] - '0') * 10 + text[1] - '0';
-            return points <= 15;
+            const int points = text.size() == 1 ? digit : digit * 10 + text[1] - '0';
+            if (points > 15) return std::nullopt;
+            const bool either = text.size() == 1 && points >= 1 && points <= 6;
+            return GradeValue{either ? Scale::kEither : Scale::kPoints, points,
+                              static_cast<double>(points)};
         }
     }
     // "Ü" has no ASCII lower case; the only word with an umlaut starts with "u".
     const std::string lower = AsciiLower(text);
-    for (std::string_view word : kGradeWords) {
-        if (lower == word) return true;
+    for (size_t i = 0; i < kGradeWords.size(); ++i) {
+        if (lower == kGradeWords[i]) {
+            const int grade = static_cast<int>(i) + 1;
+            return GradeValue{Scale::kGrade, grade, static_cast<double>(grade)};
+        }
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<FieldFinding> CheckMergeField(std::string_view name, std::string_view text) {

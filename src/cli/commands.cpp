@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/overview_files.h"
 #ifdef QB6_WITH_RENDER
 #include "cli/render_command.h"
 #endif
@@ -43,6 +44,7 @@ const std::vector<Command>& Commands() {
          "Schul- und Halbjahre, unlesbare Zeugnisdokumente, doppelte Schüler; Exit-Code 0 "
          "ohne Befund, 3 nur Warnungen, 4 Fehler",
          RunCheck},
+        {"overview", kOverviewUsage, kOverviewSummary, RunOverview},
 #ifdef QB6_WITH_RENDER
         {"render", kRenderUsage, kRenderSummary, RunRenderProgram},
 #endif

@@ -27,5 +27,7 @@ inline constexpr char kRenderProgram[] = "qb6-render";
 
 int RunRender(const Args& args);         // cmd_render.cpp, in qb6-render: one input file
 int RunRenderProgram(const Args& args);  // render_launcher.cpp, in qb6: runs qb6-render
+// Replaces the running qb6 by qb6-render with `args`; returns only when it cannot be started.
+int RunRenderProgramWith(const Args& args);
 
 }  // namespace qb6::cli

@@ -154,8 +154,12 @@ int RenderEach(const std::string& program, const ParsedArgs& parsed) {
 
 int RunRenderProgram(const Args& args) {
     const ParsedArgs parsed = ParseArgs(args, kRenderValuedOptions, kRenderFlags);
+    if (parsed.positionals.size() > 1) return RenderEach(RenderProgramPath(), parsed);
+    return RunRenderProgramWith(args);
+}
+
+int RunRenderProgramWith(const Args& args) {
     const std::string program = RenderProgramPath();
-    if (parsed.positionals.size() > 1) return RenderEach(program, parsed);
     std::vector<char*> argv = Argv(args);
     execv(program.c_str(), argv.data());
     PrintError(CannotStart(program, errno));

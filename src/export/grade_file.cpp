@@ -34,7 +34,7 @@ ReportFieldTexts CollectFieldTexts(const std::vector<std::string>& field_names,
     ReportFieldTexts out;
     for (const auto& name : field_names) {
         if (IsSubjectField(name))
-            out.subjects.emplace_back(TextToken(name, '@', 1), field_text(name));
+            out.subjects.push_back({name, TextToken(name, '@', 1), field_text(name)});
     }
     out.versetzungsvermerk = field_text("Versetzungsvermerk");
     out.ftg = field_text("FTG@zeugnis");
@@ -99,9 +99,9 @@ void GradeFileBuilder::AddReport(const TKVZeugnis& report, const TKVSchueler& pu
     xml_.TextElement("Klasse", Text(report.Klasse));
     xml_.TextElement("Ausstellungsdatum", DateText(report.Ausstellungsdatum));
     xml_.Open("Faecher");
-    for (const auto& [part, text] : fields.subjects) {
-        xml_.Open("Fach").Attribute("F", part).Text(text).Close();
-        subjects_.Add(part);
+    for (const SubjectFieldText& subject : fields.subjects) {
+        xml_.Open("Fach").Attribute("F", subject.part).Text(subject.text).Close();
+        subjects_.Add(subject.part);
     }
     xml_.Close();
     xml_.TextElement("Versetzungsvermerk", fields.versetzungsvermerk);

@@ -16,8 +16,13 @@
 namespace qb6 {
 
 // What one report's document contributes; texts are UTF-8 as the document model holds them.
+struct SubjectFieldText {
+    std::string name;  // the merge field's whole name ("Note_Deutsch@zeugnis")
+    std::string part;  // piece 1 at "@" ("Note_Deutsch")
+    std::string text;
+};
 struct ReportFieldTexts {
-    std::vector<std::pair<std::string, std::string>> subjects;  // field part, text
+    std::vector<SubjectFieldText> subjects;
     std::string versetzungsvermerk;
     std::string ftg, ftgue, fst, fstue, vsp, vspue;
 };

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 
+#include "render/font_line_metrics.h"
 #include "render/fonts.h"
 
 namespace qb6::render {
@@ -130,9 +131,12 @@ CharFormats::Converted CharFormats::Convert(const doc::CharFormat& f) const {
         out.format.setBackground(QColor(f.highlight->red, f.highlight->green, f.highlight->blue));
     }
     const QFontMetricsF metrics(font);
-    // A line is as high as the font's line spacing, its leading above the characters, as
-    // LibreOffice sets lines.
-    out.extent = {metrics.ascent() + std::max(0.0, metrics.leading()), metrics.descent()};
+    // A line is as high as the font's single line spacing, its leading above the characters.
+    if (const auto windows = WindowsLineMetrics(font)) {
+        out.extent = {windows->ascent + windows->external_leading, windows->descent};
+    } else {
+        out.extent = {metrics.ascent() + std::max(0.0, metrics.leading()), metrics.descent()};
+    }
     if (f.vertical == doc::VerticalPosition::kSuperscript) {
         out.extent.ascent = std::max(
             out.extent.ascent, metrics.height() * kSuperscriptRise + metrics.ascent() * 2 / 3);

@@ -32,6 +32,22 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+// The fonts of Windows and Office that report templates name, and their metric-compatible
+// stand-ins (scripts/install-deps installs them). They come before fontconfig's own choice,
+// which depends on what else is installed (with the URW fonts, "Times" becomes Nimbus Roman):
+// a report card breaks its lines the same way on every machine.
+constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Calibri", "Carlito"},
+    {"Cambria", "Caladea"},
+};
+
 // The Windows core font Word puts in place of a missing font of a kind.
 std::string_view CoreFontOf(doc::FontFamily family) {
     switch (family) {
@@ -87,10 +103,22 @@ class FamilyResolver {
         return family_name;
     }
 
+    // The installed stand-in of a Windows font; empty when it has none or it is missing.
+    QString StandInOf(const QString& name) const {
+        const QString folded = name.toCaseFolded();
+        for (const auto& [windows, stand_in] : kStandIns) {
+            if (ToQString(windows).toCaseFolded() != folded) continue;
+            return installed_.value(ToQString(stand_in).toCaseFolded());
+        }
+        return {};
+    }
+
     QString Lookup(std::string_view name) {
         const QString wanted = ToQString(name);
         auto installed = installed_.constFind(wanted.toCaseFolded());
         if (installed != installed_.constEnd()) return installed.value();
+        const QString stand_in = StandInOf(wanted);
+        if (!stand_in.isEmpty()) return stand_in;
         auto known = aliases_.find(std::string(name));
         if (known != aliases_.end()) return known->second;
         if (failed_lookups_ >= kMostFontLookups) return {};

@@ -85,5 +85,45 @@ TEST(FieldCheck, JudgesEachFieldByWhatItPrints) {
     }
 }
 
+// The number a grade stands for: what the overview's averages and insufficient counts use.
+TEST(FieldCheck, ReadsTheNumberOfAGrade) {
+    using Scale = GradeValue::Scale;
+    struct Case {
+        const char* text;
+        std::optional<Scale> scale;  // none: no grade
+        double value = 0;
+        bool insufficient = false;
+    };
+    const Case cases[] = {
+        {"2+", Scale::kGrade, 1.7},
+        {"2-", Scale::kGrade, 2.3},
+        {"1+", Scale::kGrade, 0.7},
+        {"5+", Scale::kGrade, 4.7, true},
+        {"4-", Scale::kGrade, 4.3},
+        {" gut ", Scale::kGrade, 2},
+        {"Ungenügend", Scale::kGrade, 6, true},
+        {"3", Scale::kEither, 3},
+        {"6", Scale::kEither, 6, true},
+        {"0", Scale::kPoints, 0, true},
+        {"04", Scale::kPoints, 4, true},
+        {"05", Scale::kPoints, 5},
+        {"7", Scale::kPoints, 7},
+        {"15", Scale::kPoints, 15},
+        {"16", std::nullopt},
+        {"7+", std::nullopt},
+        {"teilgenommen", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<GradeValue> grade = ReadGrade(c.text);
+        ASSERT_EQ(grade.has_value(), c.scale.has_value());
+        if (!grade) continue;
+        EXPECT_EQ(grade->scale, *c.scale);
+        EXPECT_NEAR(grade->value, c.value, 1e-9);
+        EXPECT_EQ(grade->insufficient(), c.insufficient);
+    }
+}
+
 }  // namespace
 }  // namespace qb6::check

@@ -31,6 +31,11 @@ TEST(Fonts, DocumentFontsGetTheirInstalledStandIns) {
         {"Calibri", FontFamily::kSwiss, "Carlito"},
         {"Cambria", FontFamily::kRoman, "Caladea"},
         {"liberation sans", FontFamily::kUnknown, "Liberation Sans"},
+        // the same stand-ins whatever else fontconfig would offer (the URW fonts)
+        {"Helvetica", FontFamily::kSwiss, "Liberation Sans"},
+        {"Times", FontFamily::kRoman, "Liberation Serif"},
+        {"TIMES", FontFamily::kUnknown, "Liberation Serif"},
+        {"Courier", FontFamily::kModern, "Liberation Mono"},
         // Windows' names of one font per script
         {"Times New Roman CYR", FontFamily::kRoman, "Liberation Serif"},
         {"Times New Roman Cyr", FontFamily::kUnknown, "Liberation Serif"},
@@ -52,6 +57,36 @@ TEST(Fonts, DocumentFontsGetTheirInstalledStandIns) {
     const QString fallback = QFontInfo(QFont(QStringLiteral("qb6 no such font"))).family();
     EXPECT_EQ(InstalledFamily("Qbsix Schulschrift", FontFamily::kUnknown), fallback);
     EXPECT_EQ(InstalledFamily("CE", FontFamily::kUnknown), fallback);  // a suffix alone
+}
+
+// Word steps single-spaced lines by the font's Windows ascent and descent plus only the line
+// gap beyond them; the stand-ins must step as the fonts they stand in for.
+TEST(Fonts, SingleSpacingStepsAsInWord) {
+    const struct {
+        const char* font;
+        int half_points;
+        double word_points;
+    } cases[] = {
+        {"Calibri", 22, 13.43},         // Carlito
+        {"Calibri", 24, 14.65},         //
+        {"Times New Roman", 24, 13.8},  // Liberation Serif
+        {"Arial", 24, 13.8},            // Liberation Sans
+        {"Arial", 20, 11.5},            //
+        {"Cambria", 22, 12.9},          // Caladea, whose own tables say 14.3
+        {"Courier New", 24, 13.59},     // Liberation Mono
+        {"Times", 24, 13.8},            // not the URW fonts' 14.4
+        {"Helvetica", 24, 13.8},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.half_points);
+        const doc::Document document =
+            doc::ReadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil " + std::string(c.font) +
+                         ";}}\\pard\\f0\\fs" + size + " Zeile 1\\par Zeile 2\\par Zeile 3\\par}");
+        const PageLayout layout(document, false);
+        const double pitch =
+            FindText(layout, "Zeile 3").rect.top() - FindText(layout, "Zeile 2").rect.top();
+        EXPECT_NEAR(pitch / 20, c.word_points, 0.1) << c.font << " " << c.half_points / 2.0;
+    }
 }
 
 TEST(Fonts, ScriptSuffixesAreStrippedOnlyAtTheEnd) {

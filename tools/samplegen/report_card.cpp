@@ -25,7 +25,8 @@ struct GradeCell {
     std::string field;
 };
 
-std::vector<GradeCell> GradeCells(const SampleClass& c) {
+// Only the subjects the report has a grade field for; an odd one out gets an empty neighbour.
+std::vector<GradeCell> GradeCells(const SampleClass& c, const SampleReport& r) {
     std::vector<GradeCell> cells;
     const char* const secondary[] = {"Deutsch",
                                      "Englisch",
@@ -48,6 +49,8 @@ std::vector<GradeCell> GradeCells(const SampleClass& c) {
             cells.push_back({std::string(s) == "Religion" ? "Religionslehre" : s,
                              std::string("Note_") + s + "@zeugnis"});
     }
+    std::erase_if(cells, [&r](const GradeCell& cell) { return !HasField(r, cell.field); });
+    if (cells.size() % 2 != 0) cells.push_back({});
     return cells;
 }
 
@@ -89,6 +92,8 @@ class RtfCard {
 
   private:
     std::string F(const std::string& name) { return RtfMergeField(name, FieldValue(r_, name)); }
+    // A field of the grade table, left out where the report has no such field.
+    std::string G(const std::string& name) { return HasField(r_, name) ? F(name) : std::string(); }
 
     void Header() {
         out_ += "{\\header\\pard\\plain\\qc\\sa20\\f0\\fs24\\b\\cf2 " + RtfText(c_.school) +
@@ -154,16 +159,16 @@ class RtfCard {
         out_ += "\\pard\\plain\\sb240\\sa120\\keepn\\f0\\fs24\\b\\cf2 " +
                 RtfText("Leistungen in den Fächern") + "\\par\r\n";
         TableRow("Fach", "Note", "Fach", "Note", true);
-        std::vector<GradeCell> cells = GradeCells(c_);
+        std::vector<GradeCell> cells = GradeCells(c_, r_);
         for (size_t i = 0; i + 1 < cells.size(); i += 2)
-            TableRow(RtfText(cells[i].label), F(cells[i].field), RtfText(cells[i + 1].label),
-                     F(cells[i + 1].field), false);
+            TableRow(RtfText(cells[i].label), G(cells[i].field), RtfText(cells[i + 1].label),
+                     G(cells[i + 1].field), false);
         if (c_.layout == Layout::kSecondary) {
-            TableRow("Mathematik (Kurs)", F("Kurs_Mathematik@zeugnis"), "Englisch (Kurs)",
-                     F("Kurs_Englisch@zeugnis"), false);
-            TableRow(RtfText("Wahlpflichtfach: ") + F("Fach_Wahlpflicht@zeugnis"),
-                     F("Note_Wahlpflicht@zeugnis"),
-                     RtfText("Arbeitsgemeinschaft: ") + F("Fach_AG@zeugnis"), F("Note_AG@zeugnis"),
+            TableRow("Mathematik (Kurs)", G("Kurs_Mathematik@zeugnis"), "Englisch (Kurs)",
+                     G("Kurs_Englisch@zeugnis"), false);
+            TableRow(RtfText("Wahlpflichtfach: ") + G("Fach_Wahlpflicht@zeugnis"),
+                     G("Note_Wahlpflicht@zeugnis"),
+                     RtfText("Arbeitsgemeinschaft: ") + G("Fach_AG@zeugnis"), G("Note_AG@zeugnis"),
                      false);
         }
         out_ += "\\pard\\plain\\sb60\\f0\\fs14\\cf4 " +
@@ -300,10 +305,10 @@ class TagFormCard {
         P("<c nr=2/>" + TagText("Leistungen in den Fächern"));
         out_ += "<table>\r\n";
         Row("<c nr=5/>Fach", "<c nr=5/>Note", "<c nr=5/>Fach", "<c nr=5/>Note");
-        std::vector<GradeCell> cells = GradeCells(c_);
+        std::vector<GradeCell> cells = GradeCells(c_, r_);
         for (size_t i = 0; i + 1 < cells.size(); i += 2)
-            Row(TagText(cells[i].label), F(cells[i].field), TagText(cells[i + 1].label),
-                F(cells[i + 1].field));
+            Row(TagText(cells[i].label), G(cells[i].field), TagText(cells[i + 1].label),
+                G(cells[i + 1].field));
         Row("Mathematik (Kurs)", F("Kurs_Mathematik@zeugnis"), "Englisch (Kurs)",
             F("Kurs_Englisch@zeugnis"));
         Row("Wahlpflichtfach: " + F("Fach_Wahlpflicht@zeugnis"), F("Note_Wahlpflicht@zeugnis"),
@@ -337,6 +342,8 @@ class TagFormCard {
     }
 
   private:
+    std::string G(const std::string& name) { return HasField(r_, name) ? F(name) : std::string(); }
+
     // A merge field: opening marker, its text (paragraphs split at line feeds), closing marker.
     std::string F(const std::string& name) {
         const int tag = ++pairing_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace qb6::samplegen {
@@ -279,6 +280,68 @@ const std::string& FieldValue(const SampleReport& report, const std::string& nam
     for (const auto& [field, text] : report.fields)
         if (field == name) return text;
     return kEmpty;
+}
+
+bool HasField(const SampleReport& report, const std::string& name) {
+    return std::any_of(report.fields.begin(), report.fields.end(),
+                       [&name](const auto& field) { return field.first == name; });
+}
+
+SampleClass ConferenceClass() {
+    SampleClass c = SecondaryClass(kClass7b.data(), 4, 7, "7b", 7);
+    // Grades of Deutsch, Englisch, Mathematik, Sport, Religion, Wahlpflicht ("-": no field),
+    // the course in Mathematik, the elective's name, then FTG, FTGUE, FST, FSTUE.
+    struct Entry {
+        size_t pupil;
+        std::array<const char*, 6> grades;
+        const char* course;
+        const char* elective;
+        std::array<const char*, 4> absences;
+    };
+    const Entry entries[] = {
+        {0, {"2+", "3", "gut", "1", "tg", "5-"}, "E", "Französisch", {"3", "1", "4", "0"}},
+        {1, {"11", "08", "04", "3", "nt", "-"}, "G", "-", {"", "0", "x", "0"}},
+        {2, {"", "6", "4-", "bf", "-", "3+"}, "", "Technik", {"0", "0", "2", "2"}},
+        {0, {"1", "1-", "sehr gut", "2", "2", "2"}, "E", "Französisch", {"1", "0", "0", "0"}},
+        {3,
+         {"5", "gut+", "3", "2", "ne", "4"},
+         "G",
+         "Darstellen und Gestalten",
+         {"7", "2", "12", "3"}},
+    };
+    constexpr std::array<const char*, 6> kSubjects = {"Deutsch", "Englisch", "Mathematik",
+                                                      "Sport",   "Religion", "Wahlpflicht"};
+    std::vector<SampleReport> reports;
+    for (const Entry& entry : entries) {
+        const SamplePupil& s = c.pupils[entry.pupil];
+        SampleReport r;
+        r.id = 601 + static_cast<int>(reports.size());
+        r.pupil_id = s.id;
+        auto& f = r.fields;
+        f.emplace_back("Vorname@schueler", s.vorname);
+        f.emplace_back("Name@schueler", s.name);
+        f.emplace_back("Klasse@zeugnis", c.klasse);
+        for (size_t i = 0; i < kSubjects.size(); ++i) {
+            if (std::string_view(entry.grades[i]) == "-") continue;
+            const std::string subject = kSubjects[i];
+            if (subject == "Wahlpflicht")
+                f.emplace_back("Fach_Wahlpflicht@zeugnis", entry.elective);
+            f.emplace_back("Note_" + subject + "@zeugnis", entry.grades[i]);
+            if (subject == "Mathematik") f.emplace_back("Kurs_Mathematik@zeugnis", entry.course);
+        }
+        f.emplace_back("Text_Arbeitsverhalten@zeugnis", Personal(kWorkHabits[1], s));
+        f.emplace_back("Text_Sozialverhalten@zeugnis", Personal(kSocial[1], s));
+        f.emplace_back("Text_Bemerkungen@zeugnis", "Keine.");
+        for (size_t i = 0; i < entry.absences.size(); ++i)
+            f.emplace_back(std::string(std::array{"FTG", "FTGUE", "FST", "FSTUE"}[i]) + "@zeugnis",
+                           entry.absences[i]);
+        f.emplace_back("VSP@zeugnis", "0");
+        f.emplace_back("VSPUE@zeugnis", "0");
+        f.emplace_back("Versetzungsvermerk", "Versetzt.");
+        reports.push_back(std::move(r));
+    }
+    c.reports = std::move(reports);
+    return c;
 }
 
 SampleClass ComprehensiveClass7b() {

@@ -69,7 +69,13 @@ SampleClass EncryptedClass9c();
 // texts), every report in RTF: for timing the output of whole classes.
 SampleClass LargeClass(int reports);
 
+// A small class for the report-card conference's overview: grades with "+" and "-" and as
+// words, a report in points, participation codes, empty and missing subjects, a grade that is
+// none, absences that are no number, and a second report of one pupil.
+SampleClass ConferenceClass();
+
 // The value of a field of a report, empty when it has none.
 const std::string& FieldValue(const SampleReport& report, const std::string& name);
+bool HasField(const SampleReport& report, const std::string& name);
 
 }  // namespace qb6::samplegen
