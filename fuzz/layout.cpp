@@ -35,11 +35,10 @@ void PaintPage(const qb6::render::PageLayout& layout, int page) {
 
 }  // namespace
 
-// Leaks in system libraries: libhyphen keeps buffers of its compound-word pass without freeing
-// them (as cmake/lsan-suppressions.txt names for the tests), and the fonts Qt looks up through
-// fontconfig stay cached until the process ends.
+// Leaks in system libraries: the fonts Qt looks up through fontconfig stay cached until the
+// process ends.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libhyphen.so\nleak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -1,12 +1,9 @@
 #include "render/hyphenation.h"
 
-#include <hyphen.h>
-
 #include <QString>
 #include <utility>
 
-#include "render/hyphen_marks.h"
-#include "render/hyphen_patterns_cache.h"
+#include "render/hyphen_table_file.h"
 
 namespace qb6::render {
 
@@ -42,24 +39,14 @@ bool Hyphenatable(QStringView word) {
 
 }  // namespace
 
-struct Hyphenator::Dictionary {
-    HyphenDict* patterns = nullptr;
-    ~Dictionary() {
-        if (patterns) hnj_hyphen_free(patterns);
-    }
-};
-
-Hyphenator::Hyphenator(std::unique_ptr<Dictionary> dictionary)
-    : dictionary_(std::move(dictionary)) {}
+Hyphenator::Hyphenator(std::unique_ptr<HyphenTableFile> table) : table_(std::move(table)) {}
 
 Hyphenator::~Hyphenator() = default;
 
 std::unique_ptr<Hyphenator> Hyphenator::Load(const std::string& path) {
-    HyphenDict* patterns = LoadPatternsCached(path);
-    if (!patterns) return nullptr;
-    auto dictionary = std::make_unique<Dictionary>();
-    dictionary->patterns = patterns;
-    return std::unique_ptr<Hyphenator>(new Hyphenator(std::move(dictionary)));
+    auto table = HyphenTableFile::Load(path);
+    if (!table) return nullptr;
+    return std::unique_ptr<Hyphenator>(new Hyphenator(std::move(table)));
 }
 
 const Hyphenator* Hyphenator::German() {
@@ -73,12 +60,12 @@ std::vector<int> Hyphenator::Points(QStringView word) const {
     if (!Hyphenatable(word)) return points;
     const QString lower = word.toString().toLower();
     if (lower.size() != word.size()) return points;
-    HyphenDict* patterns = dictionary_->patterns;
+    const HyphenTable& table = table_->Table();
     std::string encoded;
-    if (!Encode(lower, patterns->utf8 != 0, encoded)) return points;
+    if (!Encode(lower, table.Utf8(), encoded)) return points;
 
     // The marks come per letter, also in UTF-8, and every letter here is one UTF-16 unit.
-    const HyphenMarks marks = MarkHyphens(*patterns, encoded, kShortestLeft, kShortestRight);
+    const HyphenMarks marks = table.Mark(encoded, kShortestLeft, kShortestRight);
     if (marks.marks.empty()) return points;
     for (int i = kShortestLeft - 1; i < word.size() - kShortestRight; ++i) {
         const auto at = static_cast<size_t>(i);

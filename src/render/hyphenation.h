@@ -1,6 +1,7 @@
 #pragma once
 // German hyphenation points of single words, from the hyphenation patterns of the system
-// (hyphen-de, read through libhyphen). Without the patterns nothing is hyphenated.
+// (hyphen-de) as a table mapped from the user's cache (hyphen_table_file.h). Without the
+// patterns nothing is hyphenated.
 
 #include <QStringView>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace qb6::render {
+
+class HyphenTableFile;
 
 class Hyphenator {
   public:
@@ -17,11 +20,11 @@ class Hyphenator {
     static constexpr int kShortestLeft = 2;
     static constexpr int kShortestRight = 2;
 
-    // The patterns of /usr/share/hyphen/hyph_de_DE.dic, loaded on the first call (from any
+    // The patterns of /usr/share/hyphen/hyph_de_DE.dic, mapped on the first call (from any
     // thread); null when they are missing or unreadable.
     static const Hyphenator* German();
-    // The patterns of the dictionary file at `path`, compiled once per machine and user and
-    // then read from the cache (see hyphen_patterns_cache.h); null when they cannot be loaded.
+    // The patterns of the dictionary file at `path`, built into a table once per user and then
+    // mapped from the cache; null when they cannot be loaded.
     static std::unique_ptr<Hyphenator> Load(const std::string& path);
 
     ~Hyphenator();
@@ -35,10 +38,9 @@ class Hyphenator {
     std::vector<int> Points(QStringView word) const;
 
   private:
-    struct Dictionary;
-    explicit Hyphenator(std::unique_ptr<Dictionary> dictionary);
+    explicit Hyphenator(std::unique_ptr<HyphenTableFile> table);
 
-    std::unique_ptr<Dictionary> dictionary_;
+    std::unique_ptr<HyphenTableFile> table_;
 };
 
 }  // namespace qb6::render

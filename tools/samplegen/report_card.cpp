@@ -1,5 +1,6 @@
 #include "samplegen/report_card.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +13,72 @@ namespace {
 
 constexpr char kLogoVariable[] = "logo.bmp;1640;40;280;280";
 constexpr char kFrameVariable[] = "100";
+
+// The school's emblem as a device-independent bitmap in hexadecimal: a blue disc with a
+// white ring on white, 48 pixels square, 24 bits a pixel, rows from the bottom.
+std::string LogoPicture() {
+    constexpr int kSide = 48;
+    std::string dib;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dib.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&](uint16_t v) {
+        dib.push_back(static_cast<char>(v & 0xFF));
+        dib.push_back(static_cast<char>(v >> 8));
+    };
+    put32(40);
+    put32(kSide);
+    put32(kSide);
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int dx = 2 * x + 1 - kSide, dy = 2 * y + 1 - kSide;
+            const int r2 = dx * dx + dy * dy;
+            const bool disc = r2 < kSide * kSide && (r2 < 30 * 30 || r2 > 36 * 36);
+            const char blue[3] = {char(100), char(56), char(31)};
+            for (int c = 0; c < 3; ++c)
+                dib.push_back(disc ? blue[c] : char(255));
+        }
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex = "{\\pict\\dibitmap0\\picw48\\pich48\\picwgoal1134\\pichgoal1134\r\n";
+    for (size_t i = 0; i < dib.size(); ++i) {
+        hex.push_back(kHex[static_cast<unsigned char>(dib[i]) >> 4]);
+        hex.push_back(kHex[static_cast<unsigned char>(dib[i]) & 15]);
+        if (i % 64 == 63) hex += "\r\n";
+    }
+    return hex + "}";
+}
+
+// What a class teacher writes beside the grades where a pupil needs more than the fields:
+// enough justified text that the report card runs to a second page.
+constexpr const char* kDevelopmentReport[] = {
+    "Im Verlauf des Schulhalbjahres hat sich die Arbeitshaltung deutlich stabilisiert. "
+    "Aufgabenstellungen werden inzwischen selbstständig erschlossen, Arbeitsmaterialien "
+    "vollständig mitgebracht und Hausaufgaben überwiegend zuverlässig angefertigt. Bei "
+    "umfangreicheren Unterrichtsvorhaben, etwa der fächerübergreifenden Projektwoche zur "
+    "Wasserversorgung der Stadt, zeigte sich eine bemerkenswerte Ausdauer.",
+    "Im Fach Deutsch gelingt das sinnentnehmende Lesen altersangemessener Sachtexte sicher. "
+    "Rechtschreibung und Zeichensetzung bedürfen weiterhin der Aufmerksamkeit, insbesondere "
+    "bei der Großschreibung von Nominalisierungen und bei zusammengesetzten Substantiven wie "
+    "Verkehrssicherheitsberatung oder Umweltschutzorganisation.",
+    "In Mathematik werden Rechenverfahren der Bruchrechnung und der Prozentrechnung "
+    "weitgehend beherrscht; bei Sachaufgaben mit mehreren Lösungsschritten hilft eine "
+    "schriftliche Lösungsplanung. Die Teilnahme an der Arbeitsgemeinschaft "
+    "Naturwissenschaften wird ausdrücklich empfohlen.",
+    "Im Sozialverhalten zeigt sich Hilfsbereitschaft gegenüber Mitschülerinnen und "
+    "Mitschülern; Vereinbarungen der Klassengemeinschaft werden eingehalten. In "
+    "Gruppenarbeitsphasen übernimmt die Schülerin beziehungsweise der Schüler zunehmend "
+    "Verantwortung für Zeitplanung und Ergebnissicherung.",
+    "Förderempfehlung: regelmäßiges Lesetraining mit anschließender Zusammenfassung, "
+    "wöchentliche Übungen zur Rechtschreibung mit dem Lernprogramm der Schule sowie die "
+    "Nutzung der Hausaufgabenbetreuung an zwei Nachmittagen. Ein Beratungsgespräch mit den "
+    "Erziehungsberechtigten ist für den Beginn des zweiten Halbjahres vorgesehen.",
+};
 
 std::string DateText(const Date& d) {
     char text[16];
@@ -78,12 +145,14 @@ class RtfCard {
             "\\headery709\\footery567\\deftab709\r\n"
             "\\sectd\\pgwsxn11906\\pghsxn16838\\marglsxn1247\\margrsxn1134\\margtsxn1701"
             "\\margbsxn1418\\headery709\\footery567\r\n";
+        if (c_.like_real) out_ += "\\hyphauto1\\hyphhotz357\\hyphconsec3\r\n";
         Header();
         Footer();
         Title();
         PupilData();
         Grades();
         Texts();
+        if (c_.like_real && r_.id % 3 == 0) DevelopmentReport();
         Absences();
         Signatures();
         out_ += "}\r\n";
@@ -96,7 +165,9 @@ class RtfCard {
     std::string G(const std::string& name) { return HasField(r_, name) ? F(name) : std::string(); }
 
     void Header() {
-        out_ += "{\\header\\pard\\plain\\qc\\sa20\\f0\\fs24\\b\\cf2 " + RtfText(c_.school) +
+        out_ += "{\\header";
+        if (c_.like_real) out_ += "\\pard\\plain\\qc\\sa60 " + LogoPicture() + "\\par\r\n";
+        out_ += "\\pard\\plain\\qc\\sa20\\f0\\fs24\\b\\cf2 " + RtfText(c_.school) +
                 "\\par\r\n\\pard\\plain\\qc\\f0\\fs16\\cf4 " + RtfText(c_.school_line) +
                 "\\par\r\n\\pard\\plain\\qc\\sa120\\brdrb\\brdrs\\brdrw10\\brsp40\\f0\\fs16\\cf4 " +
                 RtfText(c_.school_address) + "\\par\r\n}\r\n";
@@ -199,6 +270,14 @@ class RtfCard {
             Paragraph("Interessen", "Text_Interessen@zeugnis");
         }
         Paragraph("Bemerkungen", "Text_Bemerkungen@zeugnis");
+    }
+
+    void DevelopmentReport() {
+        out_ += "\\pard\\plain\\sb200\\sa60\\keepn\\f0\\fs22\\b\\cf2 " +
+                RtfText("Lernentwicklung und Förderempfehlungen") + "\\par\r\n";
+        for (const char* text : kDevelopmentReport)
+            out_ +=
+                "\\pard\\plain\\qj\\sa120\\sl276\\slmult1\\f0\\fs21 " + RtfText(text) + "\\par\r\n";
     }
 
     void Absences() {

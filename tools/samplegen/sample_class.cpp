@@ -359,11 +359,13 @@ SampleClass EncryptedClass9c() {
     return c;
 }
 
-SampleClass LargeClass(int reports) {
+SampleClass LargeClass(int reports, bool like_real) {
     std::vector<Person> people;
     for (int i = 0; i < reports; ++i)
         people.push_back(kClass7b[static_cast<size_t>(i) % kClass7b.size()]);
-    return SecondaryClass(people.data(), people.size(), 7, "7b", 17);
+    SampleClass c = SecondaryClass(people.data(), people.size(), 7, "7b", 17);
+    c.like_real = like_real;
+    return c;
 }
 
 SampleClass PrimaryClass3a() {

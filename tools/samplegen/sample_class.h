@@ -56,6 +56,9 @@ struct SampleClass {
     std::vector<SamplePupil> pupils;
     std::vector<SampleReport> reports;
     std::string table_password;  // empty: plain tables
+    // Report cards as a word processor writes them for real schools: automatic hyphenation
+    // on, the school logo in the header, every third report running to a second page.
+    bool like_real = false;
 };
 
 // Class 7b of a comprehensive school: 24 pupils, grades, courses, participation codes and
@@ -66,8 +69,9 @@ SampleClass PrimaryClass3a();
 // Class 9c with encrypted tables (password in samples/README.md).
 SampleClass EncryptedClass9c();
 // A class of `reports` pupils of the kind of 7b (its pupils over again, other grades and
-// texts), every report in RTF: for timing the output of whole classes.
-SampleClass LargeClass(int reports);
+// texts), every report in RTF: for timing the output of whole classes. `like_real` makes the
+// report cards like those of real schools (see SampleClass::like_real).
+SampleClass LargeClass(int reports, bool like_real = false);
 
 // A small class for the report-card conference's overview: grades with "+" and "-" and as
 // words, a report in points, participation codes, empty and missing subjects, a grade that is

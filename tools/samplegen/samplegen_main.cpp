@@ -2,7 +2,8 @@
 // qb6-samplegen --reports N [--rtf FOLDER] [--document FILE] TARGET: writes a class of N reports
 // to TARGET and, with --rtf, each report's document as an RTF file into FOLDER (for timing
 // other programs on the same documents); with --document, the first report stores FILE's bytes
-// as its document (for timing a class with one crafted document).
+// as its document (for timing a class with one crafted document); with --like-real, the report
+// cards are like real ones (hyphenated, with a logo, every third of two pages).
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,9 @@ void WriteSamples(const fs::path& out) {
     WriteReportFile(out / "Klasse_9c_verschluesselt.qb6", TablesOf(EncryptedClass9c()));
 }
 
-void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs::path>& rtf,
-                     const std::optional<fs::path>& document) {
-    const SampleClass klasse = LargeClass(reports);
+void WriteLargeClass(int reports, bool like_real, const fs::path& target,
+                     const std::optional<fs::path>& rtf, const std::optional<fs::path>& document) {
+    const SampleClass klasse = LargeClass(reports, like_real);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
     ReportFileTables tables = TablesOf(klasse);
     if (document) {
@@ -61,7 +62,8 @@ void WriteLargeClass(int reports, const fs::path& target, const std::optional<fs
 
 int Usage() {
     std::cerr << "Aufruf: qb6-samplegen AUSGABEORDNER\n"
-                 "       qb6-samplegen --reports N [--rtf ORDNER] [--document DATEI] ZIELDATEI\n";
+                 "       qb6-samplegen --reports N [--like-real] [--rtf ORDNER] [--document DATEI] "
+                 "ZIELDATEI\n";
     return 2;
 }
 
@@ -72,9 +74,12 @@ int main(int argc, char** argv) {
     std::optional<fs::path> rtf;
     std::optional<fs::path> document;
     std::optional<fs::path> out;
+    bool like_real = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--reports" || arg == "--rtf" || arg == "--document") && i + 1 < argc) {
+        if (arg == "--like-real") {
+            like_real = true;
+        } else if ((arg == "--reports" || arg == "--rtf" || arg == "--document") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--rtf") {
                 rtf = value;
@@ -97,10 +102,10 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!out || ((rtf || document) && !reports)) return Usage();
+    if (!out || ((rtf || document || like_real) && !reports)) return Usage();
     try {
         if (reports)
-            WriteLargeClass(*reports, *out, rtf, document);
+            WriteLargeClass(*reports, like_real, *out, rtf, document);
         else
             WriteSamples(*out);
     } catch (const std::exception& e) {

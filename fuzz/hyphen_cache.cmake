@@ -1,1 +1,0 @@
-qb6_add_fuzzer(fuzz_hyphen_cache SOURCES hyphen_cache.cpp LIBS qb6_hyphen_patterns)

@@ -1,0 +1,1 @@
+qb6_add_fuzzer(fuzz_hyphen_table SOURCES hyphen_table.cpp LIBS qb6_hyphen_patterns)
