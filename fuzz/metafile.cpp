@@ -14,9 +14,15 @@ using namespace qb6::metafile;
 
 class CheckingCanvas : public Canvas {
   public:
-    void SetClip(const std::vector<ClipOperation>& clip) override {
-        for (const ClipOperation& op : clip)
-            Touch(op.path);
+    uint64_t Clip(const ClipOperation& op) override {
+        Touch(op.path);
+        return op.path.elements.size();
+    }
+    void SaveClip() override { ++saved_; }
+    uint64_t RestoreClip(size_t levels) override {
+        if (levels == 0 || levels > saved_) __builtin_trap();
+        saved_ -= levels;
+        return 0;
     }
     void DrawPath(const Path& path, const DrawState& state, bool, bool) override {
         Touch(path);
@@ -44,6 +50,7 @@ class CheckingCanvas : public Canvas {
             sum_ += e.p.x + e.p.y;
     }
     double sum_ = 0;
+    size_t saved_ = 0;
 };
 
 // Headers in front of the input: the input's first byte picks one.
@@ -89,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string picture = WithHeader(data, size);
     CheckingCanvas canvas;
     PlaybackLimits limits;
-    limits.records = 20000;  // keeps one run short; the bounds themselves are tested elsewhere
+    limits.work.records = 20000;  // keeps one run short; the bounds themselves are tested elsewhere
     PlayMetafile(reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), canvas,
                  {0, 0, 100, 100}, limits);
     static volatile double sink;

@@ -25,6 +25,7 @@
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
 #include "render/document_fonts.h"
+#include "render/page_flow.h"
 #include "render/page_output.h"
 #include "render/page_view.h"
 #include "render/report_pages.h"
@@ -112,6 +113,12 @@ class Pages {
             return false;
         }
         if (output_.pdf && !pdf_.Add(view)) return PdfFailed();
+        if (view.PagesCutOff()) {
+            PrintError((prefix.empty() ? std::string() : prefix + ": ") +
+                       "Das Dokument ist länger als " + std::to_string(render::kMostPages) +
+                       " Seiten; nur die ersten " + std::to_string(render::kMostPages) +
+                       " werden ausgegeben.");
+        }
         pages_ += view.PageCount();
         return true;
     }

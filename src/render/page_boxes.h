@@ -76,7 +76,8 @@ struct PageBoxes {
     std::vector<std::unique_ptr<LaidBlocks>> owned;
     // The body's paragraphs in body order (tables' cells included), for the caret.
     std::vector<const LaidParagraph*> body;
-    int body_length = 0;  // body places, as the caret counts them
+    int body_length = 0;   // body places, as the caret counts them
+    bool cut_off = false;  // the body ran past the most pages laid out
 };
 
 // Adds the boxes of a paragraph's lines [first, last) to `page`: its shading and borders

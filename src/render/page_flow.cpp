@@ -18,6 +18,10 @@ constexpr double kNoteSeparatorSpacing = 57;
 constexpr double kNoteSeparatorShare = 0.25;
 constexpr doc::Twips kNoteSeparatorWidth = 10;
 
+doc::Twips PaperSide(doc::Twips side) {
+    return std::clamp(side, kSmallestPaperSide, kLargestPaperSide);
+}
+
 // Headers and footers that show page numbers are laid out for every page. One of more
 // paragraphs than this (no real one has) is laid out once, with the numbers of its first page:
 // its work must not grow with the number of pages.
@@ -157,7 +161,8 @@ class Flow {
     const doc::PageSetup& Setup() const { return sections_[static_cast<size_t>(section_)].page; }
     double TextWidth(int section) const {
         const auto& p = sections_[static_cast<size_t>(section)].page;
-        return std::max(1.0, static_cast<double>(p.paper_width - p.margin_left - p.margin_right));
+        return std::max(
+            1.0, static_cast<double>(PaperSide(p.paper_width) - p.margin_left - p.margin_right));
     }
 
     void LayOutBody(const doc::Part* body) {
@@ -211,14 +216,14 @@ class Flow {
         if (!out_.pages.empty()) FinishPage();
         if (static_cast<int>(out_.pages.size()) >= kMostPages) {
             full_ = true;
+            out_.cut_off = true;
             return;
         }
         new_section = new_section || section_pending_;
         section_pending_ = false;
         const doc::PageSetup& setup = Setup();
         Page next;
-        next.size = QSizeF(std::max<doc::Twips>(setup.paper_width, 1440),
-                           std::max<doc::Twips>(setup.paper_height, 1440));
+        next.size = QSizeF(PaperSide(setup.paper_width), PaperSide(setup.paper_height));
         next.number = next_number_++;
         PagePlace place{section_, new_section, out_.pages.empty(), next.number};
         places_.push_back(place);
@@ -291,7 +296,7 @@ class Flow {
     static double MarginTop(const doc::PageSetup& setup, doc::PartKind kind,
                             const LaidBlocks& laid) {
         if (kind == doc::PartKind::kHeader) return setup.header_distance;
-        return std::max<doc::Twips>(setup.paper_height, 1440) - setup.footer_distance - laid.height;
+        return PaperSide(setup.paper_height) - setup.footer_distance - laid.height;
     }
 
     // Headers and footers go on the pages once the page count is known; those that show page

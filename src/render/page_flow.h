@@ -10,8 +10,13 @@
 
 namespace qb6::render {
 
-// Pages past this are not laid out: the rest of the body is cut off.
+// Pages past this are not laid out: the rest of the body is cut off (PageBoxes::cut_off).
 inline constexpr int kMostPages = 2000;
+// Paper larger than this is laid out at this size, as pictures are bounded: no printer takes
+// wider paper, and a crafted page size would cost its square in pixels.
+inline constexpr doc::Twips kLargestPaperSide = 22 * 1440;
+// The smallest paper side laid out.
+inline constexpr doc::Twips kSmallestPaperSide = 1440;
 
 struct FlowOptions {
     bool markers_shown = false;

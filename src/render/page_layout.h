@@ -28,6 +28,8 @@ class PageLayout {
     PageLayout(const doc::Document& document, bool markers_shown);
 
     int PageCount() const { return static_cast<int>(boxes_.pages.size()); }
+    // True when the document ran past kMostPages and its rest is not shown.
+    bool CutOff() const { return boxes_.cut_off; }
     QSizeF PageSize(int index) const;
     const Page& PageAt(int index) const { return boxes_.pages.at(static_cast<size_t>(index)); }
 

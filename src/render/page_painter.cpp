@@ -91,10 +91,7 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     }
 }
 
-constexpr double kPictureDpi = 300;
-
-// The pixels a picture covers on the painter's device, at no more than kPictureDpi: a printer
-// or PDF of higher resolution gets no sharper logo for the memory it would cost.
+// The pixels a picture covers on the painter's device, at no more than kPictureDpi.
 QSize DrawnPixels(const QPainter& painter, const QRectF& rect) {
     const QSizeF device = painter.deviceTransform().mapRect(rect).size();
     const double most = kPictureDpi / static_cast<double>(kLayoutDpi);
@@ -106,7 +103,8 @@ QSize DrawnPixels(const QPainter& painter, const QRectF& rect) {
 // pixels it covers, else a placeholder.
 void PaintPicture(QPainter& painter, const QRectF& rect, const doc::Picture& picture,
                   PictureCache& pictures) {
-    if (IsMetafile(picture) && DrawMetafile(painter, rect, picture.bytes)) return;
+    if (IsMetafile(picture) && DrawMetafile(painter, rect, picture.bytes, &pictures.Metafiles()))
+        return;
     const QImage& image = pictures.Of(picture, DrawnPixels(painter, rect));
     painter.drawImage(rect, image.isNull() ? PicturePlaceholder(QSize(64, 64)) : image);
 }

@@ -215,6 +215,10 @@ int PageView::PageCount() const {
     return layout_->PageCount();
 }
 
+bool PageView::PagesCutOff() const {
+    return layout_->CutOff();
+}
+
 QSizeF PageView::PageSizeTwips() const {
     return layout_->PageSize(0);
 }

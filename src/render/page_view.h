@@ -47,6 +47,8 @@ class PageView {
     void RunMergePass(const doc::MergeCallback& callback);
 
     int PageCount() const;
+    // True when the document has more pages than are laid out (kMostPages).
+    bool PagesCutOff() const;
     // Page size in twips, and in device units at `dpi` units per inch.
     QSizeF PageSizeTwips() const;
     QSizeF PageSize(double dpi) const;

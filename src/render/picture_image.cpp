@@ -127,6 +127,7 @@ QImage DecodePicture(const doc::Picture& picture, QSize drawn) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(kLargestDecodeMegabytes);
     // The header first: the pixels are decoded at the size they are drawn, and a picture whose
     // header claims more pixels than the limit is decoded smaller.
     const QSize own = reader.size();

@@ -15,8 +15,13 @@ QSizeF PictureSizeTwips(const doc::Picture& picture);
 // WMF and EMF pictures: drawn as vectors by the metafile player.
 bool IsMetafile(const doc::Picture& picture);
 
-// Bitmaps with more pixels than this are decoded smaller, keeping their proportions.
-inline constexpr qint64 kLargestPicturePixels = 16'000'000;
+// Bitmaps with more pixels than this are decoded smaller, keeping their proportions: about
+// 2000 pixels square, a whole A4 page at 170 dpi.
+inline constexpr qint64 kLargestPicturePixels = 4'000'000;
+// The most memory a decoder may take for one picture, in megabytes: a JPEG is decoded in steps
+// of halves down to the size drawn, a PNG or BMP at its own size first. A header claiming more
+// gives the placeholder.
+inline constexpr int kLargestDecodeMegabytes = 128;
 
 // The picture as an image of at most `drawn` pixels (an empty size: its own size), never more
 // than kLargestPicturePixels. Bitmaps are read header first and decoded at the smaller size;

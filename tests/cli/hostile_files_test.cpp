@@ -16,6 +16,7 @@
 
 #include "run_process.h"
 #include "samplegen/hostile_documents.h"
+#include "samplegen/hostile_pictures.h"
 #include "samplegen/report_file.h"
 #include "samplegen/sample_class.h"
 #include "scratch.h"
@@ -464,12 +465,52 @@ const std::vector<HostileCase>& Cases() {
          StoredDocument([] { return sg::RtfNestedTables(16, 10); }), kRenderFirst, 0, "", 200,
          "out.pdf: "},
         {"a numbered header of 20,000 paragraphs on 3,000 pages",
-         StoredDocument([] { return sg::RtfNumberedHeader(20'000, 3'000); }), kRenderFirst, 0, "",
+         StoredDocument([] { return sg::RtfNumberedHeader(20'000, 3'000); }), kRenderFirst, 0,
+         "hostile-1: Das Dokument ist länger als 2000 Seiten; nur die ersten 2000 werden "
+         "ausgegeben.",
          400, "out.pdf: 2000 Seiten"},
         {"90,000 tabs with leaders", StoredDocument([] { return sg::RtfLeaderTabs(90'000); }),
          kRenderFirst, 0, "", 200, "out.pdf: "},
         {"150,000 note numbers", StoredDocument([] { return sg::RtfNoteNumbers(150'000); }),
          kRenderFirst, 0, "", 300, "out.pdf: "},
+        // Pictures and pages: the work of a document's pictures is bounded together, a picture
+        // past its share ends where its budget does.
+        {"256 clip holes in a WMF", StoredDocument([] { return sg::RtfClipHoles(false, 256, 0); }),
+         kRenderFirst, 0, "", 120, "out.pdf: 1 Seiten"},
+        {"2,000 saves and restores of a WMF clip of 256 holes",
+         StoredDocument([] { return sg::RtfClipHoles(false, 256, 2000); }), kRenderFirst, 0, "",
+         120, "out.pdf: 1 Seiten"},
+        {"100 saves and restores of an EMF clip of 256 holes",
+         StoredDocument([] { return sg::RtfClipHoles(true, 256, 100); }), kRenderFirst, 0, "", 120,
+         "out.pdf: 1 Seiten"},
+        {"a clip path of 100,000 points saved 1,024 times",
+         StoredDocument([] { return sg::RtfSavedClipPath(100'000, 1024); }), kRenderFirst, 0, "",
+         120, "out.pdf: 1 Seiten"},
+        {"256 pictures of four 4096 x 4096 bitmaps",
+         StoredDocument([] { return sg::RtfLargeBitmaps(256); }), kRenderFirst, 0, "", 120,
+         "out.pdf: "},
+        {"100,000 rectangles", StoredDocument([] { return sg::RtfManyRectangles(100'000); }),
+         kRenderFirst, 0, "", 120, "out.pdf: 1 Seiten"},
+        {"a polygon of a million points",
+         StoredDocument([] { return sg::RtfLongPolygon(1'000'000); }), kRenderFirst, 0, "", 150,
+         "out.pdf: 1 Seiten"},
+        {"a line far past its picture with a pen 1000 units wide",
+         StoredDocument([] { return sg::RtfWidePenLine(); }),
+         {"render", "FILE", "--report", "1", "--png", "png"},
+         0,
+         "",
+         120,
+         "png: 1 Seiten"},
+        {"eight JPEG files of 5700 x 5700 pixels",
+         StoredDocument([] { return sg::RtfHugeJpegs(8, true); }), kRenderFirst, 0, "", 200,
+         "out.pdf: "},
+        {"paper 300,000 twips square",
+         StoredDocument([] { return sg::RtfHugePaper(300'000); }),
+         {"render", "FILE", "--report", "1", "--png", "png"},
+         0,
+         "",
+         120,
+         "png: 1 Seiten"},
     };
     return cases;
 }

@@ -223,6 +223,20 @@ std::vector<DrawCase> DrawCases() {
          Emf(EmfFill(kBlue) + E(75, {48, 5, 32, 1, 1, 16, 0, 0, 50, 100, 0, 0, 50, 100}) +
              E(43, {0, 0, 100, 100})),
          {{25, 50, kBluePx}, {75, 50, kWhite}}},
+        {"wmf restore returns to the clip of its level",  // holes at the top left and right
+         Wmf(WmfFill(kRed) + W(0x0415, {20, 20, 0, 0}) + W(0x001E, {}) +
+             W(0x0415, {20, 100, 0, 80}) + W(0x001E, {}) + W(0x0416, {10, 10, 0, 0}) +
+             W(0x0127, {static_cast<int>(0xFFFE)}) + W(0x041B, {100, 100, 0, 0})),
+         {{10, 10, kWhite}, {90, 10, kRedPx}, {50, 50, kRedPx}}},
+        {"wmf line far past the frame with a wide pen",
+         Wmf(W(0x02FA, Cat({0, 10, 0}, Ref(kGreen))) + W(0x012D, {0}) +
+             W(0x0214, {-30000, -30000}) + W(0x0213, {30000, 30000})),
+         {{50, 50, kGreenPx}, {20, 20, kGreenPx}, {80, 20, kWhite}, {20, 80, kWhite}}},
+        {"emf clip regions united",  // the left half, then the bottom right quarter added
+         Emf(EmfFill(kBlue) + E(30, {0, 0, 50, 100}) +
+             E(75, {48, 2, 32, 1, 1, 16, 50, 50, 100, 100, 50, 50, 100, 100}) +
+             E(43, {0, 0, 100, 100})),
+         {{25, 25, kBluePx}, {75, 75, kBluePx}, {75, 25, kWhite}}},
         {"emf restore drops the clip",
          Emf(EmfFill(kBlue) + E(33, {}) + E(30, {0, 0, 10, 10}) + E(34, {-1}) +
              E(43, {0, 0, 100, 100})),
@@ -305,13 +319,22 @@ TEST(MetafileTest, TextIsPlacedByItsAlignment) {
 class CountingCanvas : public metafile::Canvas {
   public:
     int paths = 0;
-    void SetClip(const std::vector<metafile::ClipOperation>&) override {}
+    int bitmaps = 0;
+    int clips = 0;
+    uint64_t Clip(const metafile::ClipOperation&) override {
+        ++clips;
+        return 0;
+    }
+    void SaveClip() override {}
+    uint64_t RestoreClip(size_t) override { return 0; }
     void DrawPath(const metafile::Path&, const metafile::DrawState&, bool, bool) override {
         ++paths;
     }
     double DrawText(const metafile::TextRun&) override { return 0; }
     void DrawBitmap(const metafile::Bitmap&, const metafile::RectF&, const metafile::RectF&,
-                    const metafile::Affine&, Blend) override {}
+                    const metafile::Affine&, Blend) override {
+        ++bitmaps;
+    }
 };
 
 metafile::PlayResult Play(const std::string& bytes, CountingCanvas& canvas,
@@ -405,21 +428,76 @@ TEST(MetafileTest, WorkIsBounded) {
     for (int i = 0; i < 50; ++i)
         records += W(0x041B, {60, 60, 20, 20});
     metafile::PlaybackLimits limits;
-    limits.records = 10;
+    limits.work.records = 10;
     CountingCanvas canvas;
     EXPECT_EQ(Play(Wmf(records), canvas, limits), metafile::PlayResult::kBroken);
     EXPECT_EQ(canvas.paths, 10);
 
+    // A bitmap past the pixels left is not decoded; the picture goes on.
     limits = {};
-    limits.bitmap_pixels = 3;  // the 2 × 2 bitmap is past it
+    limits.work.bitmap_pixels = 7;
     const std::string blit = W(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, Dib2x2());
-    EXPECT_EQ(Play(Wmf(blit), canvas, limits), metafile::PlayResult::kBroken);
+    CountingCanvas bitmaps;
+    EXPECT_EQ(Play(Wmf(blit + blit + blit), bitmaps, limits), metafile::PlayResult::kComplete);
+    EXPECT_EQ(bitmaps.bitmaps, 1);
+
+    // Clip operations are counted, and so are the points of the clip regions they combine.
+    std::string holes;
+    for (int i = 0; i < 40; ++i)
+        holes += W(0x0415, {20, 20, 10, 10});
+    limits = {};
+    limits.work.clip_operations = 30;
+    CountingCanvas clips;
+    EXPECT_EQ(Play(Wmf(holes), clips, limits), metafile::PlayResult::kBroken);
+    EXPECT_EQ(clips.clips, 30);
 
     // Saving far past the bound neither grows without end nor breaks the picture.
     std::string saves;
     for (int i = 0; i < 3000; ++i)
         saves += W(0x001E, {});
     EXPECT_EQ(Play(Wmf(saves), canvas), metafile::PlayResult::kComplete);
+}
+
+// The pictures of one document share one budget; each is charged once, however often drawn,
+// and drawn with the same limits every time.
+TEST(MetafileTest, PicturesOfADocumentShareOneBudget) {
+    using metafile::kPictureLimits;
+    metafile::DocumentWork document;
+    const size_t fit = metafile::kDocumentLimits.records / kPictureLimits.records;
+    const std::vector<char> pictures(fit + 1);
+    // The first picture, drawn on many pages, is charged once.
+    for (const char& picture : pictures) {
+        const int drawn = &picture == &pictures[0] ? 5 : 1;
+        for (int page = 0; page < drawn; ++page) {
+            EXPECT_EQ(document.LimitsFor(&picture).work.records,
+                      &picture == &pictures.back() ? 0u : kPictureLimits.records);
+            document.Spend(&picture, {.records = kPictureLimits.records});
+        }
+    }
+    EXPECT_EQ(document.LimitsFor(&pictures.back()).work.points, kPictureLimits.points);
+
+    // A picture past what the document has left ends there, on every page alike.
+    metafile::DocumentWork spent;
+    const char others[10] = {};
+    for (const char& other : others) {
+        spent.LimitsFor(&other);
+        spent.Spend(&other, {.records = &other == &others[9] ? kPictureLimits.records - 10
+                                                             : kPictureLimits.records});
+    }
+    std::string stripes = WmfFill(kRed);  // four records, then one stripe a record
+    for (int i = 0; i < 20; ++i)
+        stripes += W(0x041B, {5 * i + 5, 100, 5 * i, 0});
+    const std::string picture = Wmf(stripes);
+    QImage pages[2];
+    for (QImage& page : pages) {
+        page = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        DrawMetafile(painter, QRectF(0, 0, 100, 100), picture, &spent);
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(pages[0].pixel(50, 2), kRedPx);
+    EXPECT_EQ(pages[0].pixel(50, 95), kWhite);
 }
 
 TEST(MetafileTest, MetafilePicturesAreRasterisedAtTheAskedSize) {
@@ -447,8 +525,13 @@ TEST(MetafileTest, BitmapsAreDecodedAtTheDrawnSize) {
     picture.bytes.assign(jpeg.constData(), static_cast<size_t>(jpeg.size()));
 
     EXPECT_EQ(DecodePicture(picture, QSize(300, 150)).size(), QSize(300, 150));
-    EXPECT_EQ(DecodePicture(picture, QSize(6000, 3000)).size(), QSize(3000, 1500));
-    EXPECT_EQ(DecodePicture(picture).size(), QSize(3000, 1500));
+    // Never larger than its own size, and past the pixel bound smaller in proportion.
+    for (const QSize drawn : {QSize(6000, 3000), QSize()}) {
+        const QSize decoded = DecodePicture(picture, drawn).size();
+        EXPECT_LE(qint64{decoded.width()} * decoded.height(), kLargestPicturePixels);
+        EXPECT_GT(qint64{decoded.width()} * decoded.height(), kLargestPicturePixels * 9 / 10);
+        EXPECT_NEAR(decoded.width(), 2 * decoded.height(), 2);
+    }
 
     // The cache keeps a decode made for a larger size and decodes again only for a larger one.
     PictureCache cache;

@@ -101,7 +101,7 @@ struct TextRun {
     Color background{255, 255, 255, 255};
 };
 
-// The clip as a sequence of operations on output-space shapes, starting from "everything".
+// One change of the clip: a shape in output coordinates combined with the current clip.
 struct ClipOperation {
     enum class Kind { kIntersect, kExclude, kUnite, kReplace, kReset };
     Kind kind = Kind::kIntersect;
@@ -111,7 +111,14 @@ struct ClipOperation {
 class Canvas {
   public:
     virtual ~Canvas() = default;
-    virtual void SetClip(const std::vector<ClipOperation>& clip) = 0;
+    // The clip starts as everything. Clip combines one shape with the current clip and returns
+    // its work: the points of the combined clip.
+    virtual uint64_t Clip(const ClipOperation& op) = 0;
+    // Keeps the current clip on a stack (shared, not copied).
+    virtual void SaveClip() = 0;
+    // Goes back to the clip saved `levels` saves ago, dropping it and those saved after it;
+    // returns the points of the clip now in force.
+    virtual uint64_t RestoreClip(size_t levels) = 0;
     // Fills (when `fill`) and strokes (when `stroke`) the path.
     virtual void DrawPath(const Path& path, const DrawState& state, bool fill, bool stroke) = 0;
     // Draws the text and returns its advance in logical units.

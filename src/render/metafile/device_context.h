@@ -1,10 +1,9 @@
 #pragma once
 // The state of a metafile's device context: mapping of logical to device units (mapping mode,
 // window and viewport, world transform), the selected pen, brush and font, colours, text
-// alignment, the current position and the clip. SaveDC/RestoreDC copy it whole.
+// alignment and the current position. SaveDC/RestoreDC copy it whole; the clip is the canvas's.
 
 #include <cstdint>
-#include <vector>
 
 #include "render/metafile/canvas.h"
 #include "render/metafile/geometry.h"
@@ -25,6 +24,14 @@ enum class MapMode : uint32_t {
 // Text alignment bits of SetTextAlign.
 inline constexpr uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8,
                           kTaBaseline = 24;
+// The values of SetBkMode, SetPolyFillMode and SetArcDirection that differ from the default.
+inline constexpr uint32_t kBkOpaque = 2, kFillWinding = 2, kArcsClockwise = 2;
+// Options of ExtTextOut.
+inline constexpr uint32_t kEtoOpaque = 0x2, kEtoClipped = 0x4, kEtoPdy = 0x2000;
+// How a region combines with the clip (RGN_…).
+inline constexpr uint32_t kRgnAnd = 1, kRgnOr = 2, kRgnXor = 3, kRgnDiff = 4, kRgnCopy = 5;
+// The raster operation that copies the source.
+inline constexpr uint32_t kSrcCopy = 0xCC0020;
 
 struct DeviceContext {
     MapMode map_mode = MapMode::kText;
@@ -43,7 +50,6 @@ struct DeviceContext {
     FillRule fill_rule = FillRule::kAlternate;
     bool clockwise_arcs = false;
     PointF current;
-    std::vector<ClipOperation> clip;
 
     // Logical to device units; `device_per_mm` is the reference device's resolution.
     Affine PageTransform(double device_per_mm) const;

@@ -17,6 +17,92 @@ namespace qb6::metafile {
 
 namespace {
 
+// Record types (EMR_…), the first field of every record.
+enum EmfRecord : uint32_t {
+    kEmrHeader = 1,
+    kEmrPolyBezier = 2,
+    kEmrPolygon = 3,
+    kEmrPolyline = 4,
+    kEmrPolyBezierTo = 5,
+    kEmrPolylineTo = 6,
+    kEmrPolyPolyline = 7,
+    kEmrPolyPolygon = 8,
+    kEmrSetWindowExtEx = 9,
+    kEmrSetWindowOrgEx = 10,
+    kEmrSetViewportExtEx = 11,
+    kEmrSetViewportOrgEx = 12,
+    kEmrEof = 14,
+    kEmrSetMapMode = 17,
+    kEmrSetBkMode = 18,
+    kEmrSetPolyFillMode = 19,
+    kEmrSetTextAlign = 22,
+    kEmrSetTextColor = 24,
+    kEmrSetBkColor = 25,
+    kEmrMoveToEx = 27,
+    kEmrExcludeClipRect = 29,
+    kEmrIntersectClipRect = 30,
+    kEmrScaleViewportExtEx = 31,
+    kEmrScaleWindowExtEx = 32,
+    kEmrSaveDc = 33,
+    kEmrRestoreDc = 34,
+    kEmrSetWorldTransform = 35,
+    kEmrModifyWorldTransform = 36,
+    kEmrSelectObject = 37,
+    kEmrCreatePen = 38,
+    kEmrCreateBrushIndirect = 39,
+    kEmrDeleteObject = 40,
+    kEmrAngleArc = 41,
+    kEmrEllipse = 42,
+    kEmrRectangle = 43,
+    kEmrRoundRect = 44,
+    kEmrArc = 45,
+    kEmrChord = 46,
+    kEmrPie = 47,
+    kEmrCreatePalette = 49,
+    kEmrLineTo = 54,
+    kEmrArcTo = 55,
+    kEmrPolyDraw = 56,
+    kEmrSetArcDirection = 57,
+    kEmrBeginPath = 59,
+    kEmrEndPath = 60,
+    kEmrCloseFigure = 61,
+    kEmrFillPath = 62,
+    kEmrStrokeAndFillPath = 63,
+    kEmrStrokePath = 64,
+    kEmrSelectClipPath = 67,
+    kEmrAbortPath = 68,
+    kEmrFillRgn = 71,
+    kEmrPaintRgn = 74,
+    kEmrExtSelectClipRgn = 75,
+    kEmrBitBlt = 76,
+    kEmrStretchBlt = 77,
+    kEmrSetDiBitsToDevice = 80,
+    kEmrStretchDiBits = 81,
+    kEmrExtCreateFontIndirectW = 82,
+    kEmrExtTextOutA = 83,
+    kEmrExtTextOutW = 84,
+    kEmrPolyBezier16 = 85,
+    kEmrPolygon16 = 86,
+    kEmrPolyline16 = 87,
+    kEmrPolyBezierTo16 = 88,
+    kEmrPolylineTo16 = 89,
+    kEmrPolyPolyline16 = 90,
+    kEmrPolyPolygon16 = 91,
+    kEmrPolyDraw16 = 92,
+    kEmrCreateMonoBrush = 93,
+    kEmrCreateDibPatternBrushPt = 94,
+    kEmrExtCreatePen = 95,
+    kEmrAlphaBlend = 114,
+    kEmrTransparentBlt = 116,
+};
+
+// Point types of POLYDRAW (PT_…); the close bit may be added to a line or curve.
+constexpr uint32_t kPtCloseFigure = 1, kPtLineTo = 2, kPtBezierTo = 4, kPtMoveTo = 6;
+// Modes of MODIFYWORLDTRANSFORM (MWT_…); SETWORLDTRANSFORM sets as MWT_SET.
+constexpr uint32_t kMwtIdentity = 1, kMwtLeftMultiply = 2, kMwtRightMultiply = 3, kMwtSet = 4;
+// An object index with this bit names a stock object.
+constexpr uint32_t kStockObject = 0x80000000u;
+
 constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
 constexpr size_t kHeaderSize = 88;
 
@@ -50,7 +136,7 @@ PointF ReadPointS(ByteReader& r) {
 
 std::optional<EmfHeader> ReadHeader(const uint8_t* data, size_t size) {
     ByteReader r(data, size);
-    if (r.U32() != 1) return std::nullopt;
+    if (r.U32() != kEmrHeader) return std::nullopt;
     EmfHeader h;
     h.header_size = r.U32();
     if (h.header_size < kHeaderSize || h.header_size > size || h.header_size % 4)
@@ -112,18 +198,19 @@ bool EmfPlayer::Poly(uint32_t type, ByteReader& r, bool shorts) {
     ReadRectL(r);
     std::vector<PointF> pts;
     if (!Points(r, shorts, pts)) return false;
-    const uint32_t kind = shorts ? type - 84 : type - 1;  // 1 bezier … 5 polylineto
+    // The 16-bit forms follow the 32-bit ones in the same order.
+    const uint32_t kind = shorts ? type - kEmrPolyBezier16 + kEmrPolyBezier : type;
     DeviceContext& dc = pb_.Dc();
     Path path;
     size_t i = 0;
-    const bool from_current = kind == 4 || kind == 5;
+    const bool from_current = kind == kEmrPolyBezierTo || kind == kEmrPolylineTo;
     if (from_current) {
         path.MoveTo(dc.current);
     } else if (!pts.empty()) {
         path.MoveTo(pts[0]);
         i = 1;
     }
-    if (kind == 1 || kind == 4) {
+    if (kind == kEmrPolyBezier || kind == kEmrPolyBezierTo) {
         for (; i + 3 <= pts.size(); i += 3)
             path.CubicTo(pts[i], pts[i + 1], pts[i + 2]);
     } else {
@@ -131,9 +218,9 @@ bool EmfPlayer::Poly(uint32_t type, ByteReader& r, bool shorts) {
             path.LineTo(pts[i]);
     }
     if (from_current && !pts.empty()) dc.current = path.elements.back().p;
-    if (kind == 2) path.Close();
+    if (kind == kEmrPolygon) path.Close();
     if (pts.empty()) return true;
-    pb_.DrawShape(path, kind == 2, true, from_current);
+    pb_.DrawShape(path, kind == kEmrPolygon, true, from_current);
     return true;
 }
 
@@ -164,14 +251,14 @@ bool EmfPlayer::PolyDraw(ByteReader& r, bool shorts) {
     path.MoveTo(pb_.Dc().current);
     for (size_t i = 0; i < pts.size(); ++i) {
         const uint8_t t = r.U8();
-        switch (t & ~1u) {
-            case 6:
+        switch (t & ~kPtCloseFigure) {
+            case kPtMoveTo:
                 path.MoveTo(pts[i]);
                 break;
-            case 2:
+            case kPtLineTo:
                 path.LineTo(pts[i]);
                 break;
-            case 4:
+            case kPtBezierTo:
                 if (i + 3 > pts.size()) return false;
                 path.CubicTo(pts[i], pts[i + 1], pts[i + 2]);
                 i += 2;
@@ -180,7 +267,7 @@ bool EmfPlayer::PolyDraw(ByteReader& r, bool shorts) {
             default:
                 return false;
         }
-        if (t & 1) path.Close();
+        if (t & kPtCloseFigure) path.Close();
     }
     if (!pts.empty()) pb_.Dc().current = pts.back();
     pb_.DrawShape(path, false, true, true);
@@ -193,7 +280,8 @@ bool EmfPlayer::Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi,
         cb_bits > record_size - off_bits) {
         return false;
     }
-    bitmap = DecodeDib(record + off_bmi, cb_bmi, record + off_bits, cb_bits);
+    bitmap = DecodeDib(record + off_bmi, cb_bmi, record + off_bits, cb_bits,
+                       std::min(kLargestBitmapPixels, pb_.PixelsLeft()));
     return !bitmap || pb_.ChargePixels(bitmap->pixels.size());
 }
 
@@ -201,8 +289,8 @@ bool EmfPlayer::Dib(const uint8_t* record, size_t record_size, uint32_t off_bmi,
 bool EmfPlayer::Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size_t record_size) {
     ReadRectL(r);
     RectF target, source;
-    uint32_t rop = 0xCC0020, off_bmi, cb_bmi, off_bits, cb_bits;
-    if (type == 81 || type == 80) {  // STRETCHDIBITS, SETDIBITSTODEVICE
+    uint32_t rop = kSrcCopy, off_bmi, cb_bmi, off_bits, cb_bits;
+    if (type == kEmrStretchDiBits || type == kEmrSetDiBitsToDevice) {
         const double x = r.S32(), y = r.S32();
         source.left = r.S32();
         source.top = r.S32();
@@ -215,7 +303,7 @@ bool EmfPlayer::Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size
         cb_bits = r.U32();
         r.U32();  // usage
         double dw = cx, dh = cy;
-        if (type == 81) {
+        if (type == kEmrStretchDiBits) {
             rop = r.U32();
             dw = r.S32();
             dh = r.S32();
@@ -233,13 +321,13 @@ bool EmfPlayer::Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size
         off_bits = r.U32();
         cb_bits = r.U32();
         double sw = cx, sh = cy;
-        if (type != 76) {
+        if (type != kEmrBitBlt) {
             sw = r.S32();
             sh = r.S32();
         }
         source.right = source.left + sw;
         source.bottom = source.top + sh;
-        if (type == 114) rop = 0xCC0020;  // the blend function, not a raster operation
+        if (type == kEmrAlphaBlend) rop = kSrcCopy;  // the blend function, not a raster operation
     }
     if (!r.Ok()) return false;
     if (cb_bmi == 0) {  // no source: a pattern fill
@@ -249,7 +337,7 @@ bool EmfPlayer::Bitmap(uint32_t type, ByteReader& r, const uint8_t* record, size
     std::optional<metafile::Bitmap> bitmap;
     if (!Dib(record, record_size, off_bmi, cb_bmi, off_bits, cb_bits, bitmap)) return false;
     if (!bitmap) return true;
-    if (type == 80) {  // rows counted from the bottom of the source bitmap
+    if (type == kEmrSetDiBitsToDevice) {  // rows counted from the bottom of the source bitmap
         source.top = bitmap->height - source.bottom;
         source.bottom = source.top + (target.bottom - target.top);
     }
@@ -292,7 +380,7 @@ bool EmfPlayer::TextOut(ByteReader r, const uint8_t* record, size_t record_size,
         text = AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(string.Here()), chars));
     }
     std::vector<double> advances;
-    const bool pairs = options & 0x2000;  // ETO_PDY: x and y advances
+    const bool pairs = options & kEtoPdy;  // x and y advances
     if (off_dx != 0 && chars > 0) {
         ByteReader dx = all.At(off_dx, record_size - std::min<size_t>(off_dx, record_size));
         if (dx.Ok() && dx.Has(chars, pairs ? 8 : 4)) {
@@ -304,8 +392,8 @@ bool EmfPlayer::TextOut(ByteReader r, const uint8_t* record, size_t record_size,
         }
     }
     std::optional<RectF> opaque;
-    if (options & 0x2) opaque = rect;    // ETO_OPAQUE
-    const bool clipped = options & 0x4;  // ETO_CLIPPED
+    if (options & kEtoOpaque) opaque = rect;
+    const bool clipped = options & kEtoClipped;
     if (clipped) {
         pb_.Save();
         pb_.ClipLogical(ClipOperation::Kind::kIntersect, RectanglePath(rect));
@@ -332,20 +420,20 @@ bool EmfPlayer::Region(ByteReader r) {
     if (!r.Ok()) return false;
     using Kind = ClipOperation::Kind;
     if (size == 0 || !r.Has(size, 1)) {
-        if (mode == 5) pb_.ClipDevice(Kind::kReset, {});
-        return mode == 5 || size == 0;
+        if (mode == kRgnCopy) pb_.ClipDevice(Kind::kReset, {});
+        return mode == kRgnCopy || size == 0;
     }
     Path path;
     if (!ReadRegion(r.Sub(size), path) || !pb_.ChargePoints(path.elements.size())) return false;
     switch (mode) {
-        case 1:
+        case kRgnAnd:
             pb_.ClipDevice(Kind::kIntersect, path);
             break;
-        case 2:
-        case 3:
+        case kRgnOr:
+        case kRgnXor:
             pb_.ClipDevice(Kind::kUnite, path);
             break;
-        case 4:
+        case kRgnDiff:
             pb_.ClipDevice(Kind::kExclude, path);
             break;
         default:
@@ -356,8 +444,8 @@ bool EmfPlayer::Region(ByteReader r) {
 }
 
 void EmfPlayer::SelectObject(uint32_t index) {
-    if (index & 0x80000000u) {
-        pb_.SelectStock(index & 0x7FFFFFFFu);
+    if (index & kStockObject) {
+        pb_.SelectStock(index & ~kStockObject);
     } else if (const GdiObject* o = pb_.Objects().Get(index)) {
         pb_.Select(*o);
     }
@@ -383,94 +471,95 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
     DeviceContext& dc = pb_.Dc();
     using Kind = ClipOperation::Kind;
     switch (type) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
+        case kEmrPolyBezier:
+        case kEmrPolygon:
+        case kEmrPolyline:
+        case kEmrPolyBezierTo:
+        case kEmrPolylineTo:
             return Poly(type, r, false);
-        case 85:
-        case 86:
-        case 87:
-        case 88:
-        case 89:
+        case kEmrPolyBezier16:
+        case kEmrPolygon16:
+        case kEmrPolyline16:
+        case kEmrPolyBezierTo16:
+        case kEmrPolylineTo16:
             return Poly(type, r, true);
-        case 7:
+        case kEmrPolyPolyline:
             return PolyPoly(r, false, false);
-        case 8:
+        case kEmrPolyPolygon:
             return PolyPoly(r, false, true);
-        case 90:
+        case kEmrPolyPolyline16:
             return PolyPoly(r, true, false);
-        case 91:
+        case kEmrPolyPolygon16:
             return PolyPoly(r, true, true);
-        case 56:
+        case kEmrPolyDraw:
             return PolyDraw(r, false);
-        case 92:
+        case kEmrPolyDraw16:
             return PolyDraw(r, true);
-        case 9:
-        case 11: {  // SETWINDOWEXTEX, SETVIEWPORTEXTEX
+        case kEmrSetWindowExtEx:
+        case kEmrSetViewportExtEx: {
             const PointF ext = ReadPointL(r);
             if (!r.Ok()) return false;
             if (ext.x == 0 || ext.y == 0) return true;
-            (type == 9 ? dc.window_ext : dc.viewport_ext) = ext;
+            (type == kEmrSetWindowExtEx ? dc.window_ext : dc.viewport_ext) = ext;
             return true;
         }
-        case 10:
-        case 12: {  // SETWINDOWORGEX, SETVIEWPORTORGEX
+        case kEmrSetWindowOrgEx:
+        case kEmrSetViewportOrgEx: {
             const PointF org = ReadPointL(r);
-            (type == 10 ? dc.window_org : dc.viewport_org) = org;
+            (type == kEmrSetWindowOrgEx ? dc.window_org : dc.viewport_org) = org;
             return r.Ok();
         }
-        case 31:
-        case 32: {  // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX
+        case kEmrScaleViewportExtEx:
+        case kEmrScaleWindowExtEx: {
             const double xn = r.S32(), xd = r.S32(), yn = r.S32(), yd = r.S32();
             if (!r.Ok()) return false;
             if (xn == 0 || xd == 0 || yn == 0 || yd == 0) return true;
-            PointF& ext = type == 31 ? dc.viewport_ext : dc.window_ext;
+            PointF& ext = type == kEmrScaleViewportExtEx ? dc.viewport_ext : dc.window_ext;
             ext = {ext.x * xn / xd, ext.y * yn / yd};
             return true;
         }
-        case 17: {
+        case kEmrSetMapMode: {
             const uint32_t mode = r.U32();
             if (mode >= 1 && mode <= 8) dc.map_mode = static_cast<MapMode>(mode);
             return r.Ok();
         }
-        case 18:
-            dc.opaque_background = r.U32() == 2;
+        case kEmrSetBkMode:
+            dc.opaque_background = r.U32() == kBkOpaque;
             return r.Ok();
-        case 19:
-            dc.fill_rule = r.U32() == 2 ? FillRule::kWinding : FillRule::kAlternate;
+        case kEmrSetPolyFillMode:
+            dc.fill_rule = r.U32() == kFillWinding ? FillRule::kWinding : FillRule::kAlternate;
             return r.Ok();
-        case 22:
+        case kEmrSetTextAlign:
             dc.text_align = r.U32();
             return r.Ok();
-        case 24:
+        case kEmrSetTextColor:
             dc.text_color = ColorFromRef(r.U32());
             return r.Ok();
-        case 25:
+        case kEmrSetBkColor:
             dc.background = ColorFromRef(r.U32());
             return r.Ok();
-        case 27: {
+        case kEmrMoveToEx: {
             const PointF p = ReadPointL(r);
             if (!r.Ok()) return false;
             pb_.MoveTo(p);
             return true;
         }
-        case 29:
-        case 30: {  // EXCLUDECLIPRECT, INTERSECTCLIPRECT
+        case kEmrExcludeClipRect:
+        case kEmrIntersectClipRect: {
             const RectF rect = ReadRectL(r);
             if (!r.Ok()) return false;
-            pb_.ClipLogical(type == 29 ? Kind::kExclude : Kind::kIntersect, RectanglePath(rect));
+            pb_.ClipLogical(type == kEmrExcludeClipRect ? Kind::kExclude : Kind::kIntersect,
+                            RectanglePath(rect));
             return true;
         }
-        case 33:
+        case kEmrSaveDc:
             pb_.Save();
             return true;
-        case 34:
+        case kEmrRestoreDc:
             pb_.Restore(r.S32());
             return r.Ok();
-        case 35:
-        case 36: {  // SETWORLDTRANSFORM, MODIFYWORLDTRANSFORM
+        case kEmrSetWorldTransform:
+        case kEmrModifyWorldTransform: {
             Affine x;
             x.m11 = r.F32();
             x.m12 = r.F32();
@@ -478,30 +567,30 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             x.m22 = r.F32();
             x.dx = r.F32();
             x.dy = r.F32();
-            const uint32_t mode = type == 35 ? 4 : r.U32();
+            const uint32_t mode = type == kEmrSetWorldTransform ? kMwtSet : r.U32();
             if (!r.Ok()) return false;
             const bool usable = x.Invertible() && Sane(x.dx) && Sane(x.dy) && Sane(x.m11) &&
                                 Sane(x.m22) && Sane(x.m12) && Sane(x.m21);
-            if (mode == 1) {
+            if (mode == kMwtIdentity) {
                 dc.world = Affine{};
             } else if (!usable) {
                 return true;  // a degenerate transform is ignored, as the reference device does
-            } else if (mode == 2) {
+            } else if (mode == kMwtLeftMultiply) {
                 dc.world = x.Then(dc.world);
-            } else if (mode == 3) {
+            } else if (mode == kMwtRightMultiply) {
                 dc.world = dc.world.Then(x);
-            } else if (mode == 4) {
+            } else if (mode == kMwtSet) {
                 dc.world = x;
             }
             return true;
         }
-        case 37: {
+        case kEmrSelectObject: {
             const uint32_t index = r.U32();
             if (!r.Ok()) return false;
             SelectObject(index);
             return true;
         }
-        case 38: {  // CREATEPEN
+        case kEmrCreatePen: {
             const uint32_t index = r.U32();
             const uint32_t style = r.U32();
             const double width = r.S32();
@@ -510,7 +599,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             if (!r.Ok()) return false;
             return pb_.Objects().Put(index, GdiObject::Of(MakePen(style, width, color)));
         }
-        case 95: {  // EXTCREATEPEN
+        case kEmrExtCreatePen: {
             const uint32_t index = r.U32();
             r.Skip(16);  // pattern bitmap
             const uint32_t style = r.U32();
@@ -520,7 +609,7 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             if (!r.Ok()) return false;
             return pb_.Objects().Put(index, GdiObject::Of(MakePen(style, width, color)));
         }
-        case 39: {  // CREATEBRUSHINDIRECT
+        case kEmrCreateBrushIndirect: {
             const uint32_t index = r.U32();
             const uint32_t style = r.U32();
             const Color color = ColorFromRef(r.U32());
@@ -528,10 +617,10 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             if (!r.Ok()) return false;
             return pb_.Objects().Put(index, GdiObject::Of(MakeBrush(style, color, hatch)));
         }
-        case 93:
-        case 94:
+        case kEmrCreateMonoBrush:
+        case kEmrCreateDibPatternBrushPt:
             return DibBrush(r, record, record_size);
-        case 82: {  // EXTCREATEFONTINDIRECTW
+        case kEmrExtCreateFontIndirectW: {
             const uint32_t index = r.U32();
             LogFont log;
             log.height = r.S32();
@@ -555,42 +644,42 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
                 AppendUtf8(log.family, c);
             return pb_.Objects().Put(index, GdiObject::Of(MakeFont(log)));
         }
-        case 40:
+        case kEmrDeleteObject:
             pb_.Objects().Delete(r.U32());
             return r.Ok();
-        case 49: {  // CREATEPALETTE: the table slot is taken, nothing is drawn with it
+        case kEmrCreatePalette: {  // the table slot is taken, nothing is drawn with it
             const uint32_t index = r.U32();
             if (!r.Ok()) return false;
             return pb_.Objects().Put(index, GdiObject{});
         }
-        case 42:
-        case 43: {  // ELLIPSE, RECTANGLE
+        case kEmrEllipse:
+        case kEmrRectangle: {
             const RectF box = ReadRectL(r);
             if (!r.Ok()) return false;
-            pb_.DrawShape(type == 42 ? EllipsePath(box) : RectanglePath(box), true, true);
+            pb_.DrawShape(type == kEmrEllipse ? EllipsePath(box) : RectanglePath(box), true, true);
             return true;
         }
-        case 44: {
+        case kEmrRoundRect: {
             const RectF box = ReadRectL(r);
             const PointF corner = ReadPointL(r);
             if (!r.Ok()) return false;
             pb_.DrawShape(RoundRectPath(box, corner.x, corner.y), true, true);
             return true;
         }
-        case 45:
-        case 46:
-        case 47:
-        case 55: {  // ARC, CHORD, PIE, ARCTO
+        case kEmrArc:
+        case kEmrChord:
+        case kEmrPie:
+        case kEmrArcTo: {
             const RectF box = ReadRectL(r);
             PointF start = ReadPointL(r);
             PointF end = ReadPointL(r);
             if (!r.Ok()) return false;
             if (dc.clockwise_arcs) std::swap(start, end);
-            const ArcKind kind = type == 46   ? ArcKind::kChord
-                                 : type == 47 ? ArcKind::kPie
-                                              : ArcKind::kArc;
+            const ArcKind kind = type == kEmrChord ? ArcKind::kChord
+                                 : type == kEmrPie ? ArcKind::kPie
+                                                   : ArcKind::kArc;
             Path path = ArcPath(box, start, end, kind);
-            if (type == 55) {
+            if (type == kEmrArcTo) {
                 Path joined;
                 joined.MoveTo(dc.current);
                 for (const auto& e : path.elements) {
@@ -603,10 +692,10 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
                 path = std::move(joined);
                 dc.current = path.elements.back().p;
             }
-            pb_.DrawShape(path, kind != ArcKind::kArc, true, type == 55);
+            pb_.DrawShape(path, kind != ArcKind::kArc, true, type == kEmrArcTo);
             return true;
         }
-        case 41: {  // ANGLEARC
+        case kEmrAngleArc: {
             const PointF center = ReadPointL(r);
             const double radius = r.U32();
             const double start = r.F32(), sweep = r.F32();
@@ -622,70 +711,88 @@ bool EmfPlayer::Play(uint32_t type, ByteReader r, const uint8_t* record, size_t 
             pb_.DrawShape(path, false, true, true);
             return true;
         }
-        case 54: {
+        case kEmrLineTo: {
             const PointF p = ReadPointL(r);
             if (!r.Ok()) return false;
             pb_.LineTo(p);
             return true;
         }
-        case 57:
-            dc.clockwise_arcs = r.U32() == 2;
+        case kEmrSetArcDirection:
+            dc.clockwise_arcs = r.U32() == kArcsClockwise;
             return r.Ok();
-        case 59:
+        case kEmrBeginPath:
             pb_.BeginPath();
             return true;
-        case 60:
+        case kEmrEndPath:
             pb_.EndPath();
             return true;
-        case 61:
+        case kEmrCloseFigure:
             pb_.CloseFigure();
             return true;
-        case 62:
+        case kEmrFillPath:
             pb_.DrawBracket(true, false);
             return true;
-        case 63:
+        case kEmrStrokeAndFillPath:
             pb_.DrawBracket(true, true);
             return true;
-        case 64:
+        case kEmrStrokePath:
             pb_.DrawBracket(false, true);
             return true;
-        case 67: {
+        case kEmrSelectClipPath: {
             const uint32_t mode = r.U32();
             if (!r.Ok()) return false;
-            pb_.ClipToBracket(mode == 4   ? Kind::kExclude
-                              : mode == 1 ? Kind::kIntersect
-                              : mode == 5 ? Kind::kReplace
-                                          : Kind::kUnite);
+            pb_.ClipToBracket(mode == kRgnDiff   ? Kind::kExclude
+                              : mode == kRgnAnd  ? Kind::kIntersect
+                              : mode == kRgnCopy ? Kind::kReplace
+                                                 : Kind::kUnite);
             return true;
         }
-        case 68:
+        case kEmrAbortPath:
             pb_.AbortPath();
             return true;
-        case 71:
+        case kEmrFillRgn:
             return FillRegion(r, true);
-        case 74:
+        case kEmrPaintRgn:
             return FillRegion(r, false);
-        case 75:
+        case kEmrExtSelectClipRgn:
             return Region(r);
-        case 76:
-        case 77:
-        case 80:
-        case 81:
-        case 114:
-        case 116:
+        case kEmrBitBlt:
+        case kEmrStretchBlt:
+        case kEmrSetDiBitsToDevice:
+        case kEmrStretchDiBits:
+        case kEmrAlphaBlend:
+        case kEmrTransparentBlt:
             return Bitmap(type, r, record, record_size);
-        case 83:
-        case 84:
-            return TextOut(r, record, record_size, type == 84);
+        case kEmrExtTextOutA:
+        case kEmrExtTextOutW:
+            return TextOut(r, record, record_size, type == kEmrExtTextOutW);
         default:
             return true;  // records without effect on the picture, or not drawn
     }
 }
 
+// The records after the header, up to EMR_EOF.
+PlayResult PlayRecords(const uint8_t* data, size_t size, size_t pos, Playback& playback) {
+    EmfPlayer player(playback);
+    while (size - pos >= 8) {
+        const uint32_t type = DecodeFixed32(data + pos);
+        const uint32_t record_size = DecodeFixed32(data + pos + 4);
+        if (record_size < 8 || record_size % 4 || record_size > size - pos)
+            return PlayResult::kBroken;
+        if (type == kEmrEof) return PlayResult::kComplete;
+        if (!playback.ChargeRecord()) return PlayResult::kBroken;
+        ByteReader params(data + pos + 8, record_size - 8);
+        if (!player.Play(type, params, data + pos, record_size) || playback.Spent())
+            return PlayResult::kBroken;
+        pos += record_size;
+    }
+    return PlayResult::kBroken;
+}
+
 }  // namespace
 
 PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits) {
+                   const PlaybackLimits& limits, Work* used) {
     const auto header = ReadHeader(data, size);
     if (!header) return PlayResult::kNotAMetafile;
     // The picture's frame in device units: the header's frame (hundredths of a millimetre),
@@ -706,20 +813,9 @@ PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
             .Then(Scaling(target.Width() / frame.Width(), target.Height() / frame.Height()))
             .Then(Translation(target.left, target.top)),
         header->device_per_mm_x);
-    EmfPlayer player(playback);
-    size_t pos = header->header_size;
-    while (size - pos >= 8) {
-        const uint32_t type = DecodeFixed32(data + pos);
-        const uint32_t record_size = DecodeFixed32(data + pos + 4);
-        if (record_size < 8 || record_size % 4 || record_size > size - pos)
-            return PlayResult::kBroken;
-        if (type == 14) return PlayResult::kComplete;  // EOF
-        if (!playback.ChargeRecord()) return PlayResult::kBroken;
-        ByteReader params(data + pos + 8, record_size - 8);
-        if (!player.Play(type, params, data + pos, record_size)) return PlayResult::kBroken;
-        pos += record_size;
-    }
-    return PlayResult::kBroken;
+    const PlayResult result = PlayRecords(data, size, header->header_size, playback);
+    if (used) *used = playback.Used();
+    return result;
 }
 
 }  // namespace qb6::metafile

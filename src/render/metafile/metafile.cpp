@@ -18,12 +18,12 @@ MetafileKind KindOf(const uint8_t* data, size_t size) {
 }
 
 PlayResult PlayMetafile(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                        const PlaybackLimits& limits) {
+                        const PlaybackLimits& limits, Work* used) {
     switch (KindOf(data, size)) {
         case MetafileKind::kEmf:
-            return PlayEmf(data, size, canvas, target, limits);
+            return PlayEmf(data, size, canvas, target, limits, used);
         case MetafileKind::kWmf:
-            return PlayWmf(data, size, canvas, target, limits);
+            return PlayWmf(data, size, canvas, target, limits, used);
         case MetafileKind::kNone:
             break;
     }

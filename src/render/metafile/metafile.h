@@ -20,14 +20,15 @@ enum class PlayResult {
     kNotAMetafile,  // no valid header: nothing drawn
 };
 
-// Draws the picture so that its frame fills `target` (output coordinates).
+// Draws the picture so that its frame fills `target` (output coordinates); `used`, when
+// given, receives the work it took.
 PlayResult PlayMetafile(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                        const PlaybackLimits& limits = {});
+                        const PlaybackLimits& limits = {}, Work* used = nullptr);
 
 // Per-format entry points behind PlayMetafile.
 PlayResult PlayEmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits);
+                   const PlaybackLimits& limits, Work* used);
 PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits);
+                   const PlaybackLimits& limits, Work* used);
 
 }  // namespace qb6::metafile

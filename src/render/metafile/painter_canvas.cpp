@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QPen>
 #include <cmath>
+#include <optional>
 
 #include "render/metafile/metafile.h"
+#include "render/units.h"
 
 namespace qb6::render {
 
@@ -123,38 +125,97 @@ void PainterCanvas::UseTransform(const metafile::Affine& t) {
     painter_.setTransform(QTransform(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy) * base_);
 }
 
-void PainterCanvas::SetClip(const std::vector<metafile::ClipOperation>& clip) {
+uint64_t PainterCanvas::Clip(const metafile::ClipOperation& op) {
+    using Kind = metafile::ClipOperation::Kind;
+    QPainterPath all;
+    all.addRect(frame_);
+    const QPainterPath current = clip_.everything ? all : clip_.region;
+    switch (op.kind) {
+        case Kind::kIntersect:
+            clip_.region = current.intersected(ToQPath(op.path));
+            break;
+        case Kind::kReplace:
+            clip_.region = all.intersected(ToQPath(op.path));
+            break;
+        case Kind::kExclude:
+            clip_.region = current.subtracted(ToQPath(op.path));
+            break;
+        case Kind::kUnite:
+            if (!clip_.everything) clip_.region = current.united(ToQPath(op.path));
+            break;
+        case Kind::kReset:
+            clip_ = ClipRegion();
+            return ApplyClip();
+    }
+    clip_.everything = clip_.everything && op.kind == Kind::kUnite;
+    return ApplyClip();
+}
+
+void PainterCanvas::SaveClip() {
+    saved_clips_.push_back(clip_);
+}
+
+uint64_t PainterCanvas::RestoreClip(size_t levels) {
+    if (levels == 0 || levels > saved_clips_.size()) return 0;
+    const size_t index = saved_clips_.size() - levels;
+    clip_ = std::move(saved_clips_[index]);
+    saved_clips_.resize(index);
+    return ApplyClip();
+}
+
+uint64_t PainterCanvas::ApplyClip() {
     // Back to the frame's clip, then the picture's own clip on top of it.
     painter_.restore();
     painter_.save();
-    if (clip.empty()) return;
-    using Kind = metafile::ClipOperation::Kind;
-    QPainterPath region;
-    bool everything = true;
-    for (const auto& op : clip) {
-        const QPainterPath shape = ToQPath(op.path);
-        QPainterPath all;
-        all.addRect(frame_);
-        const QPainterPath current = everything ? all : region;
-        switch (op.kind) {
-            case Kind::kIntersect:
-            case Kind::kReplace:
-                region = current.intersected(shape);
-                break;
-            case Kind::kExclude:
-                region = current.subtracted(shape);
-                break;
-            case Kind::kUnite:
-                region = everything ? all : current.united(shape);
-                break;
-            case Kind::kReset:
-                region = all;
-                break;
-        }
-        everything = false;
-    }
+    if (clip_.everything) return 0;
     painter_.setTransform(base_);
-    painter_.setClipPath(region, Qt::IntersectClip);
+    painter_.setClipPath(clip_.region, Qt::IntersectClip);
+    return static_cast<uint64_t>(clip_.region.elementCount());
+}
+
+std::optional<QPainterPath> PainterCanvas::CutToFrame(const QPainterPath& path,
+                                                      const metafile::Affine& t,
+                                                      double width) const {
+    const QTransform to_output(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy);
+    bool invertible = false;
+    const QTransform to_logical = to_output.inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    // What can show: the frame in logical units, widened by the pen and its joins.
+    const double margin = 2 * std::abs(width) + 1;
+    const QRectF room = to_logical.mapRect(frame_).adjusted(-margin, -margin, margin, margin);
+    if (room.contains(path.controlPointRect())) return std::nullopt;
+    QPainterPath cut;
+    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+        bool drawing = false;
+        for (qsizetype i = 1; i < figure.size(); ++i) {
+            // Liang–Barsky: the part of the segment inside `room`.
+            QPointF a = figure[i - 1], b = figure[i];
+            const QPointF d = b - a;
+            double t0 = 0, t1 = 1;
+            const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+            const double q[4] = {a.x() - room.left(), room.right() - a.x(), a.y() - room.top(),
+                                 room.bottom() - a.y()};
+            bool inside = true;
+            for (int k = 0; k < 4 && inside; ++k) {
+                if (p[k] == 0) {
+                    inside = q[k] >= 0;
+                } else if (p[k] < 0) {
+                    t0 = std::max(t0, q[k] / p[k]);
+                } else {
+                    t1 = std::min(t1, q[k] / p[k]);
+                }
+            }
+            if (!inside || t0 > t1) {
+                drawing = false;
+                continue;
+            }
+            const QPointF from = a + d * t0, to = a + d * t1;
+            if (!drawing || t0 > 0) cut.moveTo(from);
+            cut.lineTo(to);
+            drawing = t1 >= 1;
+        }
+    }
+    return cut;
 }
 
 void PainterCanvas::DrawPath(const metafile::Path& path, const metafile::DrawState& state,
@@ -165,9 +226,24 @@ void PainterCanvas::DrawPath(const metafile::Path& path, const metafile::DrawSta
     UseTransform(state.transform);
     painter_.setBackgroundMode(state.opaque_background ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_.setBackground(ToQColor(state.background));
-    painter_.setPen(stroke ? ToQPen(state.pen) : QPen(Qt::NoPen));
-    painter_.setBrush(fill ? ToQBrush(state.brush) : QBrush(Qt::NoBrush));
-    painter_.drawPath(q);
+    // A line far past the frame costs the painter its whole length under a wide pen: the
+    // outline is drawn cut to the frame, the filling as it is.
+    const std::optional<QPainterPath> outline =
+        stroke ? CutToFrame(q, state.transform, state.pen.width) : std::nullopt;
+    if (!outline) {
+        painter_.setPen(stroke ? ToQPen(state.pen) : QPen(Qt::NoPen));
+        painter_.setBrush(fill ? ToQBrush(state.brush) : QBrush(Qt::NoBrush));
+        painter_.drawPath(q);
+        return;
+    }
+    if (fill) {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(ToQBrush(state.brush));
+        painter_.drawPath(q);
+    }
+    painter_.setPen(ToQPen(state.pen));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPath(*outline);
 }
 
 double PainterCanvas::DrawText(const metafile::TextRun& run) {
@@ -250,20 +326,40 @@ void PainterCanvas::DrawBitmap(const metafile::Bitmap& bitmap, const metafile::R
             break;
     }
     painter_.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage image = ToQImage(bitmap);
-    painter_.drawImage(
-        QRectF(from.left() - std::min(source.left, source.right),
-               from.top() - std::min(source.top, source.bottom), from.width(), from.height()),
-        image, from);
+    const QRectF to(from.left() - std::min(source.left, source.right),
+                    from.top() - std::min(source.top, source.bottom), from.width(), from.height());
+    // Not more pixels than the bitmap covers on the device, at no more than kPictureDpi: a PDF
+    // would otherwise keep every pixel of the bitmap.
+    const QSizeF covered = painter_.deviceTransform().mapRect(to).size();
+    const QPaintDevice* device = painter_.device();
+    const double dpi = device ? std::max(1, device->logicalDpiX()) : kPictureDpi;
+    const QSize wanted(static_cast<int>(std::ceil(std::min(
+                           covered.width() * std::min(1.0, kPictureDpi / dpi), from.width()))),
+                       static_cast<int>(std::ceil(std::min(
+                           covered.height() * std::min(1.0, kPictureDpi / dpi), from.height()))));
+    QImage image = ToQImage(bitmap);
+    if (wanted.width() < from.width() || wanted.height() < from.height()) {
+        image = image.copy(from.toAlignedRect())
+                    .scaled(wanted.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+        from = QRectF(QPointF(0, 0), QSizeF(image.size()));
+    }
+    painter_.drawImage(to, image, from);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-bool DrawMetafile(QPainter& painter, const QRectF& target, std::string_view bytes) {
+bool DrawMetafile(QPainter& painter, const QRectF& target, std::string_view bytes,
+                  metafile::DocumentWork* document) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (metafile::KindOf(data, bytes.size()) == metafile::MetafileKind::kNone) return false;
+    const metafile::PlaybackLimits limits =
+        document ? document->LimitsFor(bytes.data()) : metafile::PlaybackLimits{};
+    metafile::Work used;
     PainterCanvas canvas(painter, target);
     metafile::PlayMetafile(data, bytes.size(), canvas,
-                           {target.left(), target.top(), target.right(), target.bottom()});
+                           {target.left(), target.top(), target.right(), target.bottom()}, limits,
+                           &used);
+    if (document) document->Spend(bytes.data(), used);
     return true;
 }
 

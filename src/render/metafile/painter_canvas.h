@@ -6,9 +6,12 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QTransform>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "render/metafile/canvas.h"
+#include "render/metafile/playback.h"
 
 namespace qb6::render {
 
@@ -20,7 +23,9 @@ class PainterCanvas : public metafile::Canvas {
     PainterCanvas(const PainterCanvas&) = delete;
     PainterCanvas& operator=(const PainterCanvas&) = delete;
 
-    void SetClip(const std::vector<metafile::ClipOperation>& clip) override;
+    uint64_t Clip(const metafile::ClipOperation& op) override;
+    void SaveClip() override;
+    uint64_t RestoreClip(size_t levels) override;
     void DrawPath(const metafile::Path& path, const metafile::DrawState& state, bool fill,
                   bool stroke) override;
     double DrawText(const metafile::TextRun& run) override;
@@ -29,15 +34,32 @@ class PainterCanvas : public metafile::Canvas {
                     Blend blend) override;
 
   private:
+    // The clip in output coordinates: everything, or a region. QPainterPath shares its
+    // elements between copies, so a saved clip costs no copy of its points.
+    struct ClipRegion {
+        bool everything = true;
+        QPainterPath region;
+    };
+
     void UseTransform(const metafile::Affine& transform);
+    // Sets the painter's clip to `clip_`; returns its points.
+    uint64_t ApplyClip();
+    // The path with its lines cut to what can show in the frame, for a pen of `width`
+    // (logical units) drawn with `transform`; nothing when it stays near the frame.
+    std::optional<QPainterPath> CutToFrame(const QPainterPath& path,
+                                           const metafile::Affine& transform, double width) const;
 
     QPainter& painter_;
     QTransform base_;
     QRectF frame_;
+    ClipRegion clip_;
+    std::vector<ClipRegion> saved_clips_;
 };
 
 // Draws the WMF or EMF picture in `bytes` so that it fills `target` (painter coordinates);
-// false when the bytes are no metafile at all.
-bool DrawMetafile(QPainter& painter, const QRectF& target, std::string_view bytes);
+// false when the bytes are no metafile at all. With `document`, the picture's work counts
+// towards the work of all pictures of its document.
+bool DrawMetafile(QPainter& painter, const QRectF& target, std::string_view bytes,
+                  metafile::DocumentWork* document = nullptr);
 
 }  // namespace qb6::render

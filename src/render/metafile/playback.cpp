@@ -1,5 +1,6 @@
 #include "render/metafile/playback.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qb6::metafile {
@@ -19,18 +20,102 @@ Affine Playback::LogicalToOutput() const {
     return dc_.world.Then(dc_.PageTransform(device_per_mm_)).Then(device_to_output_);
 }
 
+namespace {
+
+// Stock objects (…_BRUSH, …_PEN, …_FONT), by the number GetStockObject takes.
+enum StockObject : uint32_t {
+    kWhiteBrush = 0,
+    kLightGrayBrush = 1,
+    kGrayBrush = 2,
+    kDarkGrayBrush = 3,
+    kBlackBrush = 4,
+    kNullBrush = 5,
+    kWhitePen = 6,
+    kBlackPen = 7,
+    kNullPen = 8,
+    kOemFixedFont = 10,
+    kAnsiFixedFont = 11,
+    kAnsiVarFont = 12,
+    kSystemFont = 13,
+    kDeviceDefaultFont = 14,
+    kSystemFixedFont = 16,
+    kDefaultGuiFont = 17,
+    kDcBrush = 18,
+    kDcPen = 19,
+};
+
+// Raster operations by their ternary code, bits 16 to 23 of the operation.
+enum TernaryRop : uint32_t {
+    kBlackness = 0x00,
+    kPatInvert = 0x5A,
+    kSrcInvert = 0x66,
+    kSrcAnd = 0x88,
+    kSrcPaint = 0xEE,
+    kPatCopy = 0xF0,
+    kWhiteness = 0xFF,
+};
+
+// Adds `count` to `used` and tells whether it stays within `limit`.
+bool Charge(uint64_t& used, uint64_t count, uint64_t limit) {
+    used = count > limit ? limit + 1 : std::min(used + count, limit + 1);
+    return used <= limit;
+}
+
+uint64_t Left(uint64_t used, uint64_t limit) {
+    return used < limit ? limit - used : 0;
+}
+
+Work Least(const Work& a, const Work& b) {
+    return {std::min(a.records, b.records), std::min(a.points, b.points),
+            std::min(a.bitmap_pixels, b.bitmap_pixels),
+            std::min(a.clip_operations, b.clip_operations)};
+}
+
+}  // namespace
+
+PlaybackLimits DocumentWork::LimitsFor(const void* picture) {
+    PlaybackLimits limits;
+    if (const auto it = pictures_.find(picture); it != pictures_.end()) {
+        limits.work = it->second.limits;
+        return limits;
+    }
+    const Work left{Left(used_.records, kDocumentLimits.records),
+                    Left(used_.points, kDocumentLimits.points),
+                    Left(used_.bitmap_pixels, kDocumentLimits.bitmap_pixels),
+                    Left(used_.clip_operations, kDocumentLimits.clip_operations)};
+    limits.work = Least(kPictureLimits, left);
+    pictures_.emplace(picture, Picture{limits.work, false});
+    return limits;
+}
+
+void DocumentWork::Spend(const void* picture, const Work& used) {
+    const auto it = pictures_.find(picture);
+    if (it == pictures_.end() || it->second.charged) return;
+    it->second.charged = true;
+    const Work& most = it->second.limits;
+    used_.records += std::min(used.records, most.records);
+    used_.points += std::min(used.points, most.points);
+    used_.bitmap_pixels += std::min(used.bitmap_pixels, most.bitmap_pixels);
+    used_.clip_operations += std::min(used.clip_operations, most.clip_operations);
+}
+
 bool Playback::ChargeRecord() {
-    return ++records_ <= limits_.records;
+    if (!Charge(used_.records, 1, limits_.work.records)) spent_ = true;
+    return !spent_;
 }
 
 bool Playback::ChargePoints(uint64_t count) {
-    points_ += count;
-    return points_ <= limits_.points;
+    if (!Charge(used_.points, count, limits_.work.points)) spent_ = true;
+    return !spent_;
 }
 
 bool Playback::ChargePixels(uint64_t count) {
-    pixels_ += count;
-    return pixels_ <= limits_.bitmap_pixels;
+    if (!Charge(used_.bitmap_pixels, count, limits_.work.bitmap_pixels)) spent_ = true;
+    return !spent_;
+}
+
+uint64_t Playback::PixelsLeft() const {
+    return Left(used_.bitmap_pixels, limits_.work.bitmap_pixels);
 }
 
 DrawState Playback::State() const {
@@ -111,17 +196,20 @@ void Playback::ClipDevice(ClipOperation::Kind kind, const Path& path) {
 }
 
 void Playback::AddClip(ClipOperation::Kind kind, Path output_path) {
-    if (kind == ClipOperation::Kind::kReset || kind == ClipOperation::Kind::kReplace) {
-        dc_.clip.clear();
+    // Each operation combines one shape with the clip so far, a region that grows with the
+    // operations: both are charged, so that the clip work of a picture stays bounded.
+    if (spent_ || !Charge(used_.clip_operations, 1, limits_.work.clip_operations) ||
+        !ChargePoints(output_path.elements.size())) {
+        spent_ = true;
+        return;
     }
-    if (kind != ClipOperation::Kind::kReset && dc_.clip.size() < limits_.clip_operations) {
-        dc_.clip.push_back({kind, std::move(output_path)});
-    }
-    canvas_.SetClip(dc_.clip);
+    ChargePoints(canvas_.Clip({kind, std::move(output_path)}));
 }
 
 void Playback::Save() {
-    if (saved_.size() < limits_.save_depth) saved_.push_back(dc_);
+    if (saved_.size() >= limits_.save_depth) return;
+    saved_.push_back(dc_);
+    canvas_.SaveClip();
 }
 
 void Playback::Restore(int64_t which) {
@@ -135,9 +223,11 @@ void Playback::Restore(int64_t which) {
     } else {
         return;
     }
+    const size_t levels = saved_.size() - index;
     dc_ = std::move(saved_[index]);
     saved_.resize(index);
-    canvas_.SetClip(dc_.clip);
+    // Setting a restored clip again costs the painter its points.
+    ChargePoints(canvas_.RestoreClip(levels));
 }
 
 void Playback::Select(const GdiObject& object) {
@@ -160,47 +250,47 @@ void Playback::Select(const GdiObject& object) {
 void Playback::SelectStock(uint32_t number) {
     auto gray = [](uint8_t v) { return Color{v, v, v, 255}; };
     switch (number) {
-        case 0:
-        case 18:
+        case kWhiteBrush:
+        case kDcBrush:
             dc_.brush = SolidBrush(gray(255));
             break;
-        case 1:
+        case kLightGrayBrush:
             dc_.brush = SolidBrush(gray(192));
             break;
-        case 2:
+        case kGrayBrush:
             dc_.brush = SolidBrush(gray(128));
             break;
-        case 3:
+        case kDarkGrayBrush:
             dc_.brush = SolidBrush(gray(64));
             break;
-        case 4:
+        case kBlackBrush:
             dc_.brush = SolidBrush(gray(0));
             break;
-        case 5:
+        case kNullBrush:
             dc_.brush.style = Brush::Style::kNone;
             break;
-        case 6:
+        case kWhitePen:
             dc_.pen = Pen{};
             dc_.pen.color = gray(255);
             break;
-        case 7:
-        case 19:
+        case kBlackPen:
+        case kDcPen:
             dc_.pen = Pen{};
             break;
-        case 8:
+        case kNullPen:
             dc_.pen.style = Pen::Style::kNone;
             break;
-        case 10:
-        case 11:
-        case 16:
+        case kOemFixedFont:
+        case kAnsiFixedFont:
+        case kSystemFixedFont:
             dc_.font = Font();
             dc_.font.family = "Courier New";
             dc_.font.height = -12;
             break;
-        case 12:
-        case 13:
-        case 14:
-        case 17:
+        case kAnsiVarFont:
+        case kSystemFont:
+        case kDeviceDefaultFont:
+        case kDefaultGuiFont:
             dc_.font = Font();
             dc_.font.family = "Arial";
             dc_.font.height = -12;
@@ -250,13 +340,13 @@ void Playback::Blit(const Bitmap& bitmap, const RectF& source, const RectF& targ
     if (!transform.Invertible()) return;
     Canvas::Blend blend = Canvas::Blend::kCopy;
     switch ((rop >> 16) & 0xFF) {
-        case 0x88:
+        case kSrcAnd:
             blend = Canvas::Blend::kAnd;
             break;
-        case 0xEE:
+        case kSrcPaint:
             blend = Canvas::Blend::kPaint;
             break;
-        case 0x66:
+        case kSrcInvert:
             blend = Canvas::Blend::kInvert;
             break;
         default:
@@ -270,13 +360,13 @@ void Playback::PatternFill(const RectF& target, uint32_t rop) {
     if (!state.transform.Invertible() || bracket_open_) return;
     state.pen.style = Pen::Style::kNone;
     switch ((rop >> 16) & 0xFF) {
-        case 0xF0:
-        case 0x5A:
+        case kPatCopy:
+        case kPatInvert:
             break;
-        case 0x00:
+        case kBlackness:
             state.brush = SolidBrush(Color{0, 0, 0, 255});
             break;
-        case 0xFF:
+        case kWhiteness:
             state.brush = SolidBrush(Color{255, 255, 255, 255});
             break;
         default:

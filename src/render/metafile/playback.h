@@ -4,6 +4,7 @@
 // the canvas. The record players read records and call in here.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +15,46 @@
 
 namespace qb6::metafile {
 
-// Bounds on the work one picture may cause, whatever its records claim.
+// The work of playing pictures, whatever their records claim.
+struct Work {
+    uint64_t records = 0;
+    uint64_t points = 0;  // coordinates handed to the canvas, and of the clip regions combined
+    uint64_t bitmap_pixels = 0;  // pixels of decoded bitmaps, all together
+    uint64_t clip_operations = 0;
+};
+
+// What one picture may cost. A school's logo or crest has some hundred records, about a
+// thousand points, a few clip operations and at most a scanned bitmap of some hundred pixels
+// square; the limits leave a margin of twenty times and more.
+inline constexpr Work kPictureLimits{
+    .records = 20'000, .points = 200'000, .bitmap_pixels = 4ull << 20, .clip_operations = 1024};
+
+// What all pictures of one document may cost together: a report card shows a few logos.
+inline constexpr Work kDocumentLimits{
+    .records = 200'000, .points = 2'000'000, .bitmap_pixels = 16ull << 20, .clip_operations = 4096};
+
 struct PlaybackLimits {
-    uint64_t records = 1'000'000;
-    uint64_t points = 4'000'000;           // coordinates handed to the canvas
-    uint64_t bitmap_pixels = 64ull << 20;  // pixels of decoded bitmaps, all together
+    Work work = kPictureLimits;
     size_t save_depth = 1024;
-    size_t clip_operations = 256;
+};
+
+// The limits of one document's pictures: each picture is charged to the document once, when
+// it is first drawn, and is drawn with the same limits every time after (a logo in a header
+// is drawn on every page, a shown page again and again), so it looks the same on every page.
+class DocumentWork {
+  public:
+    // The limits of playing `picture` (its bytes identify it).
+    PlaybackLimits LimitsFor(const void* picture);
+    // Counts what the first playing of `picture` took.
+    void Spend(const void* picture, const Work& used);
+
+  private:
+    struct Picture {
+        Work limits;
+        bool charged = false;
+    };
+    std::map<const void*, Picture> pictures_;
+    Work used_;
 };
 
 class Playback {
@@ -35,10 +69,14 @@ class Playback {
     void SetDevice(const Affine& device_to_output, double device_per_mm);
     Affine LogicalToOutput() const;
 
-    // Each returns false once the budget is spent: the picture then ends.
+    // Each returns false once the budget is spent: the picture then ends (Spent()).
     bool ChargeRecord();
     bool ChargePoints(uint64_t count);
     bool ChargePixels(uint64_t count);
+    bool Spent() const { return spent_; }
+    const Work& Used() const { return used_; }
+    // The pixels a bitmap may still have.
+    uint64_t PixelsLeft() const;
 
     // A shape in logical units: filled with the brush and outlined with the pen as asked, or
     // added to the open path bracket. A shape drawn from the current position (LineTo,
@@ -59,6 +97,7 @@ class Playback {
     void ClipLogical(ClipOperation::Kind kind, const Path& path);
     void ClipDevice(ClipOperation::Kind kind, const Path& path);
 
+    // The clip is the canvas's: a saved state shares the clip region it had.
     void Save();
     // `which` < 0: that many levels back; > 0: the saved state with that number (from 1).
     void Restore(int64_t which);
@@ -90,9 +129,8 @@ class Playback {
     double device_per_mm_ = 96 / 25.4;
     Path bracket_;
     bool bracket_open_ = false;
-    uint64_t records_ = 0;
-    uint64_t points_ = 0;
-    uint64_t pixels_ = 0;
+    Work used_;
+    bool spent_ = false;
 };
 
 }  // namespace qb6::metafile

@@ -3,6 +3,7 @@
 // 16-bit function, ending with a record of function 0. Most records give their parameters in
 // reverse order (y before x, bottom before top).
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -16,6 +17,54 @@
 namespace qb6::metafile {
 
 namespace {
+
+// Record functions (META_…), the third field of every record.
+enum WmfFunction : uint16_t {
+    kMetaEof = 0x0000,
+    kMetaSaveDc = 0x001E,
+    kMetaCreatePalette = 0x00F7,
+    kMetaSetBkMode = 0x0102,
+    kMetaSetMapMode = 0x0103,
+    kMetaSetPolyFillMode = 0x0106,
+    kMetaRestoreDc = 0x0127,
+    kMetaSelectClipRegion = 0x012C,
+    kMetaSelectObject = 0x012D,
+    kMetaSetTextAlign = 0x012E,
+    kMetaDibCreatePatternBrush = 0x0142,
+    kMetaDeleteObject = 0x01F0,
+    kMetaCreatePatternBrush = 0x01F9,
+    kMetaSetBkColor = 0x0201,
+    kMetaSetTextColor = 0x0209,
+    kMetaSetWindowOrg = 0x020B,
+    kMetaSetWindowExt = 0x020C,
+    kMetaOffsetWindowOrg = 0x020F,
+    kMetaLineTo = 0x0213,
+    kMetaMoveTo = 0x0214,
+    kMetaCreatePenIndirect = 0x02FA,
+    kMetaCreateFontIndirect = 0x02FB,
+    kMetaCreateBrushIndirect = 0x02FC,
+    kMetaPolygon = 0x0324,
+    kMetaPolyline = 0x0325,
+    kMetaScaleWindowExt = 0x0410,
+    kMetaExcludeClipRect = 0x0415,
+    kMetaIntersectClipRect = 0x0416,
+    kMetaEllipse = 0x0418,
+    kMetaRectangle = 0x041B,
+    kMetaSetPixel = 0x041F,
+    kMetaTextOut = 0x0521,
+    kMetaPolyPolygon = 0x0538,
+    kMetaRoundRect = 0x061C,
+    kMetaPatBlt = 0x061D,
+    kMetaCreateRegion = 0x06FF,
+    kMetaArc = 0x0817,
+    kMetaPie = 0x081A,
+    kMetaChord = 0x0830,
+    kMetaDibBitBlt = 0x0940,
+    kMetaExtTextOut = 0x0A32,
+    kMetaDibStretchBlt = 0x0B41,
+    kMetaSetDibToDev = 0x0D33,
+    kMetaStretchDib = 0x0F43,
+};
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 
@@ -82,7 +131,7 @@ PlayResult WalkRecords(const uint8_t* data, size_t size, size_t pos, Visit visit
         const uint64_t bytes = uint64_t{DecodeFixed32(data + pos)} * 2;
         const uint16_t function = DecodeFixed16(data + pos + 4);
         if (bytes < 6 || bytes > size - pos) return PlayResult::kBroken;
-        if (function == 0) return PlayResult::kComplete;
+        if (function == kMetaEof) return PlayResult::kComplete;
         if (!visit(function, ByteReader(data + pos + 6, static_cast<size_t>(bytes - 6)))) {
             return PlayResult::kBroken;
         }
@@ -105,6 +154,7 @@ class WmfPlayer {
     bool CreateFont(ByteReader& r);
     bool CreateRegion(ByteReader& r);
     bool Put(GdiObject object) { return pb_.Objects().PutFirstFree(std::move(object)); }
+    uint64_t PixelsAllowed() const { return std::min(kLargestBitmapPixels, pb_.PixelsLeft()); }
 
     Playback& pb_;
 };
@@ -154,7 +204,7 @@ bool WmfPlayer::ExtTextOut(ByteReader& r) {
     const int16_t length = r.S16();
     const uint16_t options = r.U16();
     std::optional<RectF> rect;
-    if (options & 0x6) {  // ETO_OPAQUE, ETO_CLIPPED
+    if (options & (kEtoOpaque | kEtoClipped)) {
         rect = ReadLTRB(r);
     }
     if (!r.Ok() || length < 0) return false;
@@ -166,12 +216,12 @@ bool WmfPlayer::ExtTextOut(ByteReader& r) {
         for (size_t i = 0; i < chars; ++i)
             advances.push_back(r.S16());
     }
-    const bool clipped = rect && (options & 0x4);
+    const bool clipped = rect && (options & kEtoClipped);
     if (clipped) {
         pb_.Save();
         pb_.ClipLogical(ClipOperation::Kind::kIntersect, RectanglePath(*rect));
     }
-    const bool opaque = rect && (options & 0x2);
+    const bool opaque = rect && (options & kEtoOpaque);
     pb_.Text(at, AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(string.Here()), chars)),
              std::move(advances), opaque ? rect : std::nullopt);
     if (clipped) pb_.Restore(-1);
@@ -182,9 +232,9 @@ bool WmfPlayer::ExtTextOut(ByteReader& r) {
 bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
     const bool without_bitmap = record_words == static_cast<size_t>((function >> 8) + 3u);
     RectF source, target;
-    uint32_t rop = 0xCC0020;
-    if (function == 0x0D33) {  // SETDIBTODEV
-        r.Skip(6);             // usage, scan count, start scan
+    uint32_t rop = kSrcCopy;
+    if (function == kMetaSetDibToDev) {  // SETDIBTODEV
+        r.Skip(6);                       // usage, scan count, start scan
         const PointF src = ReadYX(r);
         const double h = r.S16(), w = r.S16();
         const PointF dst = ReadYX(r);
@@ -192,9 +242,9 @@ bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
         target = {dst.x, dst.y, dst.x + w, dst.y + h};
     } else {
         rop = r.U32();
-        if (function == 0x0F43) r.Skip(2);  // colour usage
+        if (function == kMetaStretchDib) r.Skip(2);  // colour usage
         double sh = 0, sw = 0;
-        if (function != 0x0940) {
+        if (function != kMetaDibBitBlt) {
             sh = r.S16();
             sw = r.S16();
         }
@@ -202,7 +252,7 @@ bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
         if (without_bitmap) r.Skip(2);
         const double dh = r.S16(), dw = r.S16();
         const PointF dst = ReadYX(r);
-        if (function == 0x0940) {
+        if (function == kMetaDibBitBlt) {
             sh = dh;
             sw = dw;
         }
@@ -214,7 +264,7 @@ bool WmfPlayer::Blit(uint16_t function, ByteReader& r, size_t record_words) {
         pb_.PatternFill(target, rop);
         return true;
     }
-    auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+    auto bitmap = DecodePackedDib(r.Here(), r.Remaining(), PixelsAllowed());
     if (!bitmap) return true;
     if (!pb_.ChargePixels(bitmap->pixels.size())) return false;
     pb_.Blit(*bitmap, source, target, rop);
@@ -256,42 +306,44 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
     DeviceContext& dc = pb_.Dc();
     using Kind = ClipOperation::Kind;
     switch (function) {
-        case 0x0201:
+        case kMetaSetBkColor:
             dc.background = ColorFromRef(r.U32());
             return r.Ok();
-        case 0x0209:
+        case kMetaSetTextColor:
             dc.text_color = ColorFromRef(r.U32());
             return r.Ok();
-        case 0x0102:
-            dc.opaque_background = r.U16() == 2;
+        case kMetaSetBkMode:
+            dc.opaque_background = r.U16() == kBkOpaque;
             return r.Ok();
-        case 0x0103: {
+        case kMetaSetMapMode: {
             // The viewport is the output rectangle, so only isotropic mapping changes anything.
             const uint16_t mode = r.U16();
-            dc.map_mode = mode == 7 ? MapMode::kIsotropic : MapMode::kAnisotropic;
+            dc.map_mode = mode == static_cast<uint16_t>(MapMode::kIsotropic)
+                              ? MapMode::kIsotropic
+                              : MapMode::kAnisotropic;
             return r.Ok();
         }
-        case 0x0106:
-            dc.fill_rule = r.U16() == 2 ? FillRule::kWinding : FillRule::kAlternate;
+        case kMetaSetPolyFillMode:
+            dc.fill_rule = r.U16() == kFillWinding ? FillRule::kWinding : FillRule::kAlternate;
             return r.Ok();
-        case 0x012E:
+        case kMetaSetTextAlign:
             dc.text_align = r.U16();
             return r.Ok();
-        case 0x020B:
+        case kMetaSetWindowOrg:
             dc.window_org = ReadYX(r);
             return r.Ok();
-        case 0x020C: {
+        case kMetaSetWindowExt: {
             const PointF ext = ReadYX(r);
             if (!r.Ok()) return false;
             if (ext.x != 0 && ext.y != 0) dc.window_ext = ext;
             return true;
         }
-        case 0x020F: {
+        case kMetaOffsetWindowOrg: {
             const PointF d = ReadYX(r);
             dc.window_org = {dc.window_org.x + d.x, dc.window_org.y + d.y};
             return r.Ok();
         }
-        case 0x0410: {
+        case kMetaScaleWindowExt: {
             const double yd = r.S16(), yn = r.S16(), xd = r.S16(), xn = r.S16();
             if (!r.Ok()) return false;
             if (xn != 0 && xd != 0 && yn != 0 && yd != 0) {
@@ -299,51 +351,52 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             }
             return true;
         }
-        case 0x0213: {
+        case kMetaLineTo: {
             const PointF p = ReadYX(r);
             if (!r.Ok()) return false;
             pb_.LineTo(p);
             return true;
         }
-        case 0x0214:
+        case kMetaMoveTo:
             dc.current = ReadYX(r);
             return r.Ok();
-        case 0x0415:
-        case 0x0416: {
+        case kMetaExcludeClipRect:
+        case kMetaIntersectClipRect: {
             const RectF rect = ReadBRTL(r);
             if (!r.Ok()) return false;
-            pb_.ClipLogical(function == 0x0415 ? Kind::kExclude : Kind::kIntersect,
+            pb_.ClipLogical(function == kMetaExcludeClipRect ? Kind::kExclude : Kind::kIntersect,
                             RectanglePath(rect));
             return true;
         }
-        case 0x0418:
-        case 0x041B: {
+        case kMetaEllipse:
+        case kMetaRectangle: {
             const RectF box = ReadBRTL(r);
             if (!r.Ok()) return false;
-            pb_.DrawShape(function == 0x0418 ? EllipsePath(box) : RectanglePath(box), true, true);
+            pb_.DrawShape(function == kMetaEllipse ? EllipsePath(box) : RectanglePath(box), true,
+                          true);
             return true;
         }
-        case 0x061C: {
+        case kMetaRoundRect: {
             const double h = r.S16(), w = r.S16();
             const RectF box = ReadBRTL(r);
             if (!r.Ok()) return false;
             pb_.DrawShape(RoundRectPath(box, w, h), true, true);
             return true;
         }
-        case 0x0817:
-        case 0x081A:
-        case 0x0830: {  // ARC, PIE, CHORD
+        case kMetaArc:
+        case kMetaPie:
+        case kMetaChord: {
             const PointF end = ReadYX(r);
             const PointF start = ReadYX(r);
             const RectF box = ReadBRTL(r);
             if (!r.Ok()) return false;
-            const ArcKind kind = function == 0x0817   ? ArcKind::kArc
-                                 : function == 0x081A ? ArcKind::kPie
-                                                      : ArcKind::kChord;
+            const ArcKind kind = function == kMetaArc   ? ArcKind::kArc
+                                 : function == kMetaPie ? ArcKind::kPie
+                                                        : ArcKind::kChord;
             pb_.DrawShape(ArcPath(box, start, end, kind), kind != ArcKind::kArc, true);
             return true;
         }
-        case 0x061D: {  // PATBLT
+        case kMetaPatBlt: {
             const uint32_t rop = r.U32();
             const double h = r.S16(), w = r.S16();
             const PointF at = ReadYX(r);
@@ -351,7 +404,7 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             pb_.PatternFill({at.x, at.y, at.x + w, at.y + h}, rop);
             return true;
         }
-        case 0x041F: {  // SETPIXEL
+        case kMetaSetPixel: {
             const Color color = ColorFromRef(r.U32());
             const PointF p = ReadYX(r);
             if (!r.Ok()) return false;
@@ -362,33 +415,33 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             pb_.Restore(-1);
             return true;
         }
-        case 0x001E:
+        case kMetaSaveDc:
             pb_.Save();
             return true;
-        case 0x0127:
+        case kMetaRestoreDc:
             pb_.Restore(r.S16());
             return r.Ok();
-        case 0x0324:
-        case 0x0325:
-            return Poly(r, function == 0x0324);
-        case 0x0538:
+        case kMetaPolygon:
+        case kMetaPolyline:
+            return Poly(r, function == kMetaPolygon);
+        case kMetaPolyPolygon:
             return PolyPolygon(r);
-        case 0x0521:
+        case kMetaTextOut:
             return TextOut(r);
-        case 0x0A32:
+        case kMetaExtTextOut:
             return ExtTextOut(r);
-        case 0x0940:
-        case 0x0B41:
-        case 0x0F43:
-        case 0x0D33:
+        case kMetaDibBitBlt:
+        case kMetaDibStretchBlt:
+        case kMetaStretchDib:
+        case kMetaSetDibToDev:
             return Blit(function, r, record_words);
-        case 0x012D: {
+        case kMetaSelectObject: {
             const uint16_t index = r.U16();
             if (!r.Ok()) return false;
             if (const GdiObject* o = pb_.Objects().Get(index)) pb_.Select(*o);
             return true;
         }
-        case 0x012C: {  // SELECTCLIPREGION
+        case kMetaSelectClipRegion: {
             const uint16_t index = r.U16();
             if (!r.Ok()) return false;
             const GdiObject* o = pb_.Objects().Get(index);
@@ -399,10 +452,10 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             }
             return true;
         }
-        case 0x01F0:
+        case kMetaDeleteObject:
             pb_.Objects().Delete(r.U16());
             return r.Ok();
-        case 0x02FA: {  // CREATEPENINDIRECT
+        case kMetaCreatePenIndirect: {
             const uint16_t style = r.U16();
             const double width = r.S16();
             r.S16();
@@ -410,27 +463,28 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
             if (!r.Ok()) return false;
             return Put(GdiObject::Of(MakePen(style, width, color)));
         }
-        case 0x02FC: {  // CREATEBRUSHINDIRECT
+        case kMetaCreateBrushIndirect: {
             const uint16_t style = r.U16();
             const Color color = ColorFromRef(r.U32());
             const uint16_t hatch = r.U16();
             if (!r.Ok()) return false;
             return Put(GdiObject::Of(MakeBrush(style, color, hatch)));
         }
-        case 0x0142: {  // DIBCREATEPATTERNBRUSH
+        case kMetaDibCreatePatternBrush: {
             r.Skip(4);  // style, colour usage
             if (!r.Ok()) return false;
-            auto bitmap = DecodePackedDib(r.Here(), r.Remaining());
+            auto bitmap = DecodePackedDib(r.Here(), r.Remaining(), PixelsAllowed());
             if (bitmap && !pb_.ChargePixels(bitmap->pixels.size())) return false;
             return Put(GdiObject::Of(PatternBrush(std::move(bitmap))));
         }
-        case 0x02FB:
+        case kMetaCreateFontIndirect:
             return CreateFont(r);
-        case 0x06FF:
+        case kMetaCreateRegion:
             return CreateRegion(r);
-        case 0x00F7:  // palettes take a slot
+        case kMetaCreatePalette:  // palettes take a slot
             return Put(GdiObject{});
-        case 0x01F9:  // old pattern brushes of device-dependent bitmaps: drawn grey
+        case kMetaCreatePatternBrush:  // old pattern brushes of device-dependent bitmaps: drawn
+                                       // grey
             return Put(GdiObject::Of(PatternBrush(std::nullopt)));
         default:
             return true;  // records without effect on the picture, or not drawn
@@ -440,7 +494,7 @@ bool WmfPlayer::Play(uint16_t function, ByteReader r, size_t record_words) {
 }  // namespace
 
 PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF& target,
-                   const PlaybackLimits& limits) {
+                   const PlaybackLimits& limits, Work* used) {
     const auto header = ReadHeader(data, size);
     if (!header) return PlayResult::kNotAMetafile;
     Playback playback(canvas, header->objects, limits);
@@ -452,17 +506,17 @@ PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
     } else {
         bool org = false, ext = false;
         WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
-            if (function == 0x020B && !org) {
+            if (function == kMetaSetWindowOrg && !org) {
                 dc.window_org = ReadYX(r);
                 org = r.Ok();
-            } else if (function == 0x020C && !ext) {
+            } else if (function == kMetaSetWindowExt && !ext) {
                 const PointF e = ReadYX(r);
                 if (r.Ok() && e.x != 0 && e.y != 0) {
                     dc.window_ext = e;
                     ext = true;
                 }
             }
-            return !(org && ext) && playback.ChargeRecord();
+            return !(org && ext);  // a scan of the bytes, bounded by their size
         });
         if (!ext) dc.window_ext = {target.Width(), target.Height()};
     }
@@ -470,9 +524,13 @@ PlayResult PlayWmf(const uint8_t* data, size_t size, Canvas& canvas, const RectF
     dc.viewport_org = {target.left, target.top};
     dc.viewport_ext = {target.Width(), target.Height()};
     WmfPlayer player(playback);
-    return WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
-        return playback.ChargeRecord() && player.Play(function, r, r.Remaining() / 2 + 3);
-    });
+    const PlayResult result =
+        WalkRecords(data, size, header->first_record, [&](uint16_t function, ByteReader r) {
+            return playback.ChargeRecord() && player.Play(function, r, r.Remaining() / 2 + 3) &&
+                   !playback.Spent();
+        });
+    if (used) *used = playback.Used();
+    return result;
 }
 
 }  // namespace qb6::metafile
