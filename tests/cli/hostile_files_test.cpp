@@ -31,7 +31,12 @@ using qb6::testing::Scratch;
 namespace sg = qb6::samplegen;
 
 // CPU seconds after which a child is killed: a case that runs away fails instead of hanging.
+// AddressSanitizer's checked debug build does the same work many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMostCpuSeconds = 600;
+#else
 constexpr int kMostCpuSeconds = 60;
+#endif
 
 // Runs qb6 with `arguments` in `folder`, its run folder below folder/tmp: without a runtime folder
 // the run folder goes to the temporary folder.
