@@ -227,6 +227,9 @@ void RtfReader::OnControlWord() {
     }
     if (info.kw == Kw::kUnknown) return;
     if (state().dest == Dest::kListLevel && RecordLevelWord(info)) return;
+    // The list tables set nothing outside themselves: a stray word in them (an \ansicpg, say)
+    // is passed over, as the merge-field scan passes over the whole tables.
+    if (IsListDestination(state().dest) && !IsListTableWord(info.kw)) return;
     if (state().dest == Dest::kStyleEntry) {
         if (info.kw == Kw::kStyle) {
             style_number_ = lexer_.param();

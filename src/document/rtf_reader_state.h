@@ -320,6 +320,14 @@ inline bool IsListKeyword(Kw kw) {
            kw == Kw::kListOverride || kw == Kw::kListOverrideLevel;
 }
 
+// The words read inside the list tables: the lists' own, and the Unicode characters of a
+// level's text.
+inline bool IsListTableWord(Kw kw) {
+    return kw == Kw::kListNumber || kw == Kw::kListLevelNumber || kw == Kw::kListId ||
+           kw == Kw::kLevelFormat || kw == Kw::kLevelFollow || kw == Kw::kLevelStartAt ||
+           kw == Kw::kLevelNoRestart || kw == Kw::kLevelLegal || kw == Kw::kU || kw == Kw::kUc;
+}
+
 inline Color Blend(Color background, Color foreground, int32_t shading) {
     auto mix = [&](uint8_t b, uint8_t f) {
         return static_cast<uint8_t>((b * (10000 - shading) + f * shading) / 10000);
