@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "document/load.h"
+#include "render/document_pages.h"
 #include "render/page_output.h"
-#include "render/page_view.h"
 #include "samplegen/report_card.h"
 
 namespace {
@@ -53,7 +53,7 @@ const std::vector<std::string>& StoredReports() {
 }
 
 void PaintFirstPage(const std::string& stored, QImage& image) {
-    render::PageView view;
+    render::DocumentPages view;
     view.SetDocument(doc::LoadDocument(stored));
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -94,10 +94,10 @@ void BM_ClassToPdf(benchmark::State& state) {
     QTemporaryDir folder;
     int64_t pages = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<render::PageView>> views;
-        std::vector<const render::PageView*> list;
+        std::vector<std::unique_ptr<render::DocumentPages>> views;
+        std::vector<const render::DocumentPages*> list;
         for (const auto& stored : StoredReports()) {
-            views.push_back(std::make_unique<render::PageView>());
+            views.push_back(std::make_unique<render::DocumentPages>());
             views.back()->SetDocument(doc::LoadDocument(stored));
             list.push_back(views.back().get());
             pages += views.back()->PageCount();
@@ -138,7 +138,7 @@ void BM_FirstReportToPdf(benchmark::State& state) {
     EnsureApplication();
     QTemporaryDir folder;
     for (auto _ : state) {
-        render::PageView view;
+        render::DocumentPages view;
         view.SetDocument(doc::LoadDocument(StoredReports().front()));
         if (!render::WritePdf({&view}, folder.filePath("zeugnis.pdf"))) {
             state.SkipWithError("PDF not written");

@@ -28,17 +28,17 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::unique_ptr<qb6::app::TfrmMain> MakeWindow() {
+std::unique_ptr<qb6::app::MainWindow> MakeWindow() {
     qb6::ReportSessionOptions options;
     options.work_folder = WorkFolder("window");
-    auto window = std::make_unique<qb6::app::TfrmMain>(options);
+    auto window = std::make_unique<qb6::app::MainWindow>(options);
     window->resize(1000, 760);
     window->show();
     QApplication::processEvents();
     return window;
 }
 
-void PaintNow(qb6::app::TfrmMain& window) {
+void PaintNow(qb6::app::MainWindow& window) {
     window.View()->viewport()->repaint();
 }
 
@@ -68,7 +68,7 @@ void BM_FloorNextReportSession(benchmark::State& state) {
     qb6::ReportSession session(options);
     session.Open(kSample.toStdString());
     for (auto _ : state) {
-        if (!session.NextButtonVisible()) {
+        if (!session.CanStepForward()) {
             state.PauseTiming();
             session.Open(kSample.toStdString());
             state.ResumeTiming();
@@ -82,12 +82,12 @@ void BM_NextReportToPagePainted(benchmark::State& state) {
     auto window = MakeWindow();
     window->OpenChosenFile(kSample);
     for (auto _ : state) {
-        if (!window->Session().NextButtonVisible()) {
+        if (!window->Session().CanStepForward()) {
             state.PauseTiming();
             window->OpenChosenFile(kSample);
             state.ResumeTiming();
         }
-        window->btNextClick();
+        window->ShowNextReport();
         PaintNow(*window);
     }
     state.counters["peak_MB"] = PeakMegabytes();

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/kv_prog.h"
+#include "app/program.h"
 #include "app/program_icon.h"
 #include "base/product_info.h"
 
@@ -28,7 +28,7 @@ void InstallGermanTranslations(QApplication& app) {
 void SetUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("qb6viewer"));
     QApplication::setOrganizationName(QString::fromUtf8(kCompanyName));
-    QApplication::setApplicationVersion(KVProg().ProductVersion);
+    QApplication::setApplicationVersion(TheProgram().ProductVersion);
     QApplication::setDesktopFileName(QStringLiteral("qb6viewer"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallGermanTranslations(app);

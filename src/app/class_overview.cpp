@@ -47,7 +47,7 @@ ClassOverview ReadClassOverview(ReportSession& shown) {
     if (!session) return overview;
     overview.findings = check::CheckReports(*session, [&](const ReportSession& report, int /*done*/,
                                                           int /*total*/) {
-        const TKVSchueler& pupil = report.Schueler();
+        const PupilRecord& pupil = report.Schueler();
         overview.rows.push_back({report.RecNo(), FromTable(pupil.Name), FromTable(pupil.Vorname),
                                  FromTable(report.Zeugnis().Klasse), FromTable(report.FormType())});
         return true;

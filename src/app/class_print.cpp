@@ -8,15 +8,16 @@
 #include "app/class_overview.h"
 #include "app/error_text.h"
 #include "base/cp1252.h"
+#include "render/document_pages.h"
 #include "render/page_output.h"
-#include "render/page_view.h"
 #include "render/report_pages.h"
 #include "report/pupil_file_name.h"
 
 namespace qb6::app {
 namespace {
 
-using EachReport = std::function<bool(const render::PageView& view, const ReportSession& report)>;
+using EachReport =
+    std::function<bool(const render::DocumentPages& view, const ReportSession& report)>;
 
 std::vector<int> ChosenPositions(const std::vector<int>& positions, const ReportSession& session) {
     if (!positions.empty()) return positions;
@@ -82,7 +83,7 @@ ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, 
     ClassOutput output;
     render::PrintJob job(printer);
     ForEachPrintedReport(shown, positions, progress, output,
-                         [&](const render::PageView& view, const ReportSession& report) {
+                         [&](const render::DocumentPages& view, const ReportSession& report) {
                              if (!job.Add(view)) {
                                  output.error = job.Error();
                                  return false;
@@ -112,7 +113,7 @@ ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& position
     };
     if (!pdf.Open(path)) return failure(QStringLiteral("Die Datei kann nicht angelegt werden: "));
     ForEachPrintedReport(shown, positions, progress, output,
-                         [&](const render::PageView& view, const ReportSession& report) {
+                         [&](const render::DocumentPages& view, const ReportSession& report) {
                              if (!pdf.Add(view)) return false;
                              AddPages(output, report.RecNo(), NextPage(output), view.PageCount());
                              return true;
@@ -139,8 +140,8 @@ ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positio
     const QDir dir(folder);
     ForEachPrintedReport(
         shown, positions, progress, output,
-        [&](const render::PageView& view, const ReportSession& report) {
-            const TKVSchueler& pupil = report.Schueler();
+        [&](const render::DocumentPages& view, const ReportSession& report) {
+            const PupilRecord& pupil = report.Schueler();
             const std::string& klasse =
                 report.Zeugnis().Klasse.empty() ? pupil.Klasse : report.Zeugnis().Klasse;
             const std::string name =

@@ -45,8 +45,8 @@ QUrl MakerWebPage() {
     return QUrl(value);
 }
 
-TfrmKVPInfoFRM::TfrmKVPInfoFRM(QWidget* parent, const QString& title, const QString& version,
-                               const QString& legal_notice)
+InfoWindow::InfoWindow(QWidget* parent, const QString& title, const QString& version,
+                       const QString& legal_notice)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmKVPInfoFRM"));
@@ -72,32 +72,32 @@ TfrmKVPInfoFRM::TfrmKVPInfoFRM(QWidget* parent, const QString& title, const QStr
     AddLabel(this, "Label2", QStringLiteral("Tervan Software"), 12, 13, true, true);
     AddLabel(this, "lbtitle", title, 52, 19, true);
     AddLabel(this, "lbVersion", QStringLiteral("Version ") + version, 84, 12, false);
-    lbInternet = AddLabel(this, "lbInternet", MakerWebPage().host(), 228, 13, true, true);
-    lbInternet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    lbInternet->setStyleSheet(QStringLiteral("color: navy;"));
-    lbInternet->setCursor(Qt::PointingHandCursor);
-    lbInternet->installEventFilter(this);
+    internet_label_ = AddLabel(this, "lbInternet", MakerWebPage().host(), 228, 13, true, true);
+    internet_label_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    internet_label_->setStyleSheet(QStringLiteral("color: navy;"));
+    internet_label_->setCursor(Qt::PointingHandCursor);
+    internet_label_->installEventFilter(this);
     AddLabel(this, "lbLegalNotice", LegalNoticeText(legal_notice), 258, 11, false)->resize(300, 21);
 
-    auto* btOK = new QPushButton(QStringLiteral("&OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setGeometry(396, 269, 80, 25);
-    btOK->setToolTip(QStringLiteral("Fenster schließen"));
-    btOK->setCursor(Qt::PointingHandCursor);
-    btOK->setDefault(true);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    auto* ok_button = new QPushButton(QStringLiteral("&OK"), this);
+    ok_button->setObjectName(QStringLiteral("btOK"));
+    ok_button->setGeometry(396, 269, 80, 25);
+    ok_button->setToolTip(QStringLiteral("Fenster schließen"));
+    ok_button->setCursor(Qt::PointingHandCursor);
+    ok_button->setDefault(true);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool TfrmKVPInfoFRM::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lbInternet && event->type() == QEvent::MouseButtonRelease) {
-        lbInternetClick();
+bool InfoWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == internet_label_ && event->type() == QEvent::MouseButtonRelease) {
+        OpenInternetAddress();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmKVPInfoFRM::lbInternetClick() {
-    lbInternet->setStyleSheet(QStringLiteral("color: red;"));
+void InfoWindow::OpenInternetAddress() {
+    internet_label_->setStyleSheet(QStringLiteral("color: red;"));
     QDesktopServices::openUrl(MakerWebPage());
 }
 

@@ -16,17 +16,17 @@ QUrl MakerWebPage();
 // copyright sign.
 QString LegalNoticeText(const QString& legal_notice);
 
-class TfrmKVPInfoFRM : public QDialog {
+class InfoWindow : public QDialog {
     Q_OBJECT
   public:
-    TfrmKVPInfoFRM(QWidget* parent, const QString& title, const QString& version,
-                   const QString& legal_notice);
+    InfoWindow(QWidget* parent, const QString& title, const QString& version,
+               const QString& legal_notice);
 
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void lbInternetClick();
+    void OpenInternetAddress();
 
-    QLabel* lbInternet;
+    QLabel* internet_label_;
 };
 
 }  // namespace qb6::app

@@ -8,8 +8,8 @@
 
 #include "app/application_setup.h"
 #include "app/command_line.h"
-#include "app/kv_prog.h"
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/splash_window.h"
 #include "app/task_dialog.h"
 #include "render/hyphenation.h"
@@ -25,18 +25,18 @@ int main(int argc, char* argv[]) {
         return error ? 2 : 0;
     }
 
-    qb6::app::TKVProg& program = qb6::app::KVProg();
+    qb6::app::Program& program = qb6::app::TheProgram();
     QApplication app(argc, argv);
     qb6::app::SetUpApplication(app);
     // Loading the hyphenation patterns takes seconds: start it now, so that the first report
     // that asks for hyphenation does not wait for it.
     QThreadPool::globalInstance()->start([] { qb6::render::Hyphenator::German(); });
 
-    auto* splash = new qb6::app::TKVSplashFRM(program.ProductName);
+    auto* splash = new qb6::app::SplashWindow(program.ProductName);
     splash->ShowNow();
-    std::unique_ptr<qb6::app::TfrmMain> window;
+    std::unique_ptr<qb6::app::MainWindow> window;
     try {
-        window = std::make_unique<qb6::app::TfrmMain>();
+        window = std::make_unique<qb6::app::MainWindow>();
     } catch (const std::exception& error) {
         splash->close();
         std::fprintf(stderr, "qb6viewer: %s\n", error.what());

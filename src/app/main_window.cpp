@@ -23,9 +23,9 @@
 #include "app/class_panels.h"
 #include "app/elided_label.h"
 #include "app/error_text.h"
-#include "app/kv_prog.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
+#include "app/program.h"
 #include "app/recent_files.h"
 #include "app/task_dialog.h"
 #include "app/tool_icons.h"
@@ -99,7 +99,7 @@ ReportSessionOptions WithWorkFolder(ReportSessionOptions options, const std::str
 
 // "Zeugnis <Klasse> <Vorname> <Name>.pdf" for the shown report, made safe as a file name.
 QString PdfFileName(const ReportSession& session) {
-    const TKVSchueler& pupil = session.Schueler();
+    const PupilRecord& pupil = session.Schueler();
     const std::string name = SafeFileName(Cp1252ToUtf8("Zeugnis " + session.Zeugnis().Klasse + " " +
                                                        pupil.Vorname + " " + pupil.Name));
     return QString::fromStdString(name).simplified() + QStringLiteral(".pdf");
@@ -107,39 +107,39 @@ QString PdfFileName(const ReportSession& session) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(ReportSessionOptions options)
+MainWindow::MainWindow(ReportSessionOptions options)
     : work_folder_(options.work_folder ? *options.work_folder
                                        : files::WorkFolder::ForThisProcess().Path()),
       session_(WithWorkFolder(std::move(options), work_folder_)),
       recent_(new RecentFiles) {
     setObjectName(QStringLiteral("frmMain"));
-    KVProg().SetMainWindow(this);
-    setWindowTitle(KVProg().ProductName);
+    TheProgram().SetWindow(this);
+    setWindowTitle(TheProgram().ProductName);
     setFont(ArialFont(12));
     setMinimumSize(600, 400);
     resize(900, 700);
     setAcceptDrops(true);
 
-    wpt1 = new PageView;
-    wpt1->setObjectName(QStringLiteral("wpt1"));
-    wpt1->installEventFilter(this);
-    class_panels_ = new ClassPanels(this, session_, wpt1);
+    page_view_ = new PageView;
+    page_view_->setObjectName(QStringLiteral("wpt1"));
+    page_view_->installEventFilter(this);
+    class_panels_ = new ClassPanels(this, session_, page_view_);
     CreateActions();
     CreateMenus();
     CreateToolPanel();
     CreateStatusBar();
-    connect(wpt1, &PageView::MouseOverField, this, [this](const QString& name) {
-        lbDatenfeld->SetText(name.isEmpty() ? QString()
-                                            : QStringLiteral("Maus über Datenfeld  ") + name);
+    connect(page_view_, &PageView::MouseOverField, this, [this](const QString& name) {
+        field_label_->SetText(name.isEmpty() ? QString()
+                                             : QStringLiteral("Maus über Datenfeld  ") + name);
     });
-    connect(wpt1, &PageView::ViewChanged, this, [this] { UpdateViewStatus(); });
+    connect(page_view_, &PageView::ViewChanged, this, [this] { UpdateViewStatus(); });
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(pnTools);
-    layout->addWidget(wpt1, 1);
+    layout->addWidget(tool_panel_);
+    layout->addWidget(page_view_, 1);
     layout->addStretch(0);
     setCentralWidget(central);
 
@@ -152,169 +152,178 @@ TfrmMain::TfrmMain(ReportSessionOptions options)
     ShowStartState();
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     session_.RemoveObserver(this);
     delete recent_;
 }
 
-void TfrmMain::CreateActions() {
-    acOpen =
+void MainWindow::CreateActions() {
+    open_action_ =
         NewAction(this, "acOpen", QStringLiteral("Zeugnisdatei öffnen..."),
                   QStringLiteral("Öffnen"), QStringLiteral("Zeugnisdatei öffnen"), "document-open");
-    acOpen->setShortcut(QKeySequence::Open);
-    connect(acOpen, &QAction::triggered, this, [this] { btOpenClick(); });
+    open_action_->setShortcut(QKeySequence::Open);
+    connect(open_action_, &QAction::triggered, this, [this] { ChooseAndOpenFile(); });
 
-    acPrint =
+    print_action_ =
         NewAction(this, "acPrint", QStringLiteral("Zeugnis drucken..."), QStringLiteral("Drucken"),
                   QStringLiteral("Zeugnis drucken"), "document-print");
-    acPrint->setShortcut(QKeySequence::Print);
-    connect(acPrint, &QAction::triggered, this, [this] { btPrintClick(); });
+    print_action_->setShortcut(QKeySequence::Print);
+    connect(print_action_, &QAction::triggered, this, [this] { PrintReport(); });
 
-    acPrintAll =
+    print_all_action_ =
         NewAction(this, "acPrintAll", QStringLiteral("Alle Zeugnisse drucken…"), {}, {}, nullptr);
-    connect(acPrintAll, &QAction::triggered, class_panels_, &ClassPanels::PrintAllReports);
-    acPdfAll =
+    connect(print_all_action_, &QAction::triggered, class_panels_, &ClassPanels::PrintAllReports);
+    pdf_all_action_ =
         NewAction(this, "acPdfAll", QStringLiteral("Alle Zeugnisse als PDF…"), {}, {}, nullptr);
-    connect(acPdfAll, &QAction::triggered, class_panels_, &ClassPanels::SaveAllReportsAsPdf);
+    connect(pdf_all_action_, &QAction::triggered, class_panels_, &ClassPanels::SaveAllReportsAsPdf);
 
-    mnuExportNotendateiXML =
+    export_grade_file_action_ =
         NewAction(this, "mnuExportNotendateiXML", QStringLiteral("Notendatei (*.xml) speichern..."),
                   {}, {}, nullptr);
-    connect(mnuExportNotendateiXML, &QAction::triggered, this,
-            [this] { mnuExportNotendateiXMLClick(); });
+    connect(export_grade_file_action_, &QAction::triggered, this,
+            [this] { ChooseAndExportGradeFile(); });
 
-    acProgEnd = NewAction(this, "acProgEnd", QStringLiteral("&Beenden"), {}, {}, nullptr);
-    acProgEnd->setShortcut(QKeySequence::Quit);
-    connect(acProgEnd, &QAction::triggered, this, &QWidget::close);
+    quit_action_ = NewAction(this, "acProgEnd", QStringLiteral("&Beenden"), {}, {}, nullptr);
+    quit_action_->setShortcut(QKeySequence::Quit);
+    connect(quit_action_, &QAction::triggered, this, &QWidget::close);
 
-    mnuHelpIndex = NewAction(this, "mnuHelpIndex", QStringLiteral("&Hilfe"), {}, {}, nullptr);
-    mnuHelpIndex->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelpIndex->setShortcutContext(Qt::ApplicationShortcut);
-    connect(mnuHelpIndex, &QAction::triggered, this, [this] { mnuHelpIndexClick(); });
-    mnuDektopIcon = NewAction(this, "mnuDektopIcon", QStringLiteral("Programmsymbol auf Desktop"),
-                              {}, {}, nullptr);
-    connect(mnuDektopIcon, &QAction::triggered, this, [this] { mnuDektopIconClick(); });
-    acHelpInfo = NewAction(this, "acHelpInfo", QStringLiteral("&Info..."), {}, {}, nullptr);
-    connect(acHelpInfo, &QAction::triggered, this, [this] { acHelpInfoExecute(); });
+    help_action_ = NewAction(this, "mnuHelpIndex", QStringLiteral("&Hilfe"), {}, {}, nullptr);
+    help_action_->setShortcut(QKeySequence(Qt::Key_F1));
+    help_action_->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help_action_, &QAction::triggered, this, [this] { ShowHelp(); });
+    desktop_icon_action_ = NewAction(this, "mnuDektopIcon",
+                                     QStringLiteral("Programmsymbol auf Desktop"), {}, {}, nullptr);
+    connect(desktop_icon_action_, &QAction::triggered, this, [this] { CreateDesktopIcon(); });
+    info_action_ = NewAction(this, "acHelpInfo", QStringLiteral("&Info..."), {}, {}, nullptr);
+    connect(info_action_, &QAction::triggered, this, [this] { ShowProgramInfo(); });
 
     // Commands of the tool panel and keys only: they live on the window so that their keys
     // work wherever the focus is.
-    acPrior = NewAction(this, "acPrior", QStringLiteral("vorheriges Zeugnis"), {},
-                        QStringLiteral("vorheriges Zeugnis"), "go-previous");
-    connect(acPrior, &QAction::triggered, this, [this] { btPriorClick(); });
-    acNext = NewAction(this, "acNext", QStringLiteral("nächstes Zeugnis"), {},
-                       QStringLiteral("nächstes Zeugnis"), "go-next");
-    connect(acNext, &QAction::triggered, this, [this] { btNextClick(); });
-    acFirst = NewAction(this, "acFirst", QStringLiteral("erstes Zeugnis"), {}, {}, nullptr);
-    acFirst->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    connect(acFirst, &QAction::triggered, this, [this] { ShowFirstReport(); });
-    acLast = NewAction(this, "acLast", QStringLiteral("letztes Zeugnis"), {}, {}, nullptr);
-    acLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-    connect(acLast, &QAction::triggered, this, [this] { ShowLastReport(); });
+    prior_action_ = NewAction(this, "acPrior", QStringLiteral("vorheriges Zeugnis"), {},
+                              QStringLiteral("vorheriges Zeugnis"), "go-previous");
+    connect(prior_action_, &QAction::triggered, this, [this] { ShowPriorReport(); });
+    next_action_ = NewAction(this, "acNext", QStringLiteral("nächstes Zeugnis"), {},
+                             QStringLiteral("nächstes Zeugnis"), "go-next");
+    connect(next_action_, &QAction::triggered, this, [this] { ShowNextReport(); });
+    first_action_ = NewAction(this, "acFirst", QStringLiteral("erstes Zeugnis"), {}, {}, nullptr);
+    first_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    connect(first_action_, &QAction::triggered, this, [this] { ShowFirstReport(); });
+    last_action_ = NewAction(this, "acLast", QStringLiteral("letztes Zeugnis"), {}, {}, nullptr);
+    last_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    connect(last_action_, &QAction::triggered, this, [this] { ShowLastReport(); });
 
-    acShowFelder = NewAction(
+    markers_action_ = NewAction(
         this, "acShowFelder", QStringLiteral("Einfügepunkte der Datenfelder anzeigen/ausblenden"),
         {}, QStringLiteral("Einfügepunkte der Datenfelder anzeigen/ausblenden"), "view-markers");
-    acShowFelder->setCheckable(true);
-    connect(acShowFelder, &QAction::triggered, this, [this] { btShowFelderClick(); });
+    markers_action_->setCheckable(true);
+    connect(markers_action_, &QAction::triggered, this, [this] { ToggleMarkers(); });
 
-    acZoom100 = NewAction(this, "acZoom100", QStringLiteral("Zoom 100%"), QStringLiteral("100"),
-                          QStringLiteral("Zoom 100%"), "zoom-original");
-    acZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(acZoom100, &QAction::triggered, this,
+    zoom_100_action_ =
+        NewAction(this, "acZoom100", QStringLiteral("Zoom 100%"), QStringLiteral("100"),
+                  QStringLiteral("Zoom 100%"), "zoom-original");
+    zoom_100_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(zoom_100_action_, &QAction::triggered, this,
             [this] { Zoom(render::ZoomMode::kPercent, 100); });
-    acZoomWidth = NewAction(this, "acZoomWidth", QStringLiteral("Zoom Seitenbreite"), {},
-                            QStringLiteral("Zoom Seitenbreite"), "zoom-fit-width");
-    connect(acZoomWidth, &QAction::triggered, this, [this] { Zoom(render::ZoomMode::kPageWidth); });
-    acZoomPage = NewAction(this, "acZoomPage", QStringLiteral("Zoom ganze Seite"), {},
-                           QStringLiteral("Zoom ganze Seite"), "zoom-fit-best");
-    connect(acZoomPage, &QAction::triggered, this, [this] { Zoom(render::ZoomMode::kWholePage); });
-    acZoomIn = NewAction(this, "acZoomIn", QStringLiteral("Vergrößern"), {},
-                         QStringLiteral("Vergrößern (Strg++)"), "zoom-in");
-    acZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(acZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
-    acZoomOut = NewAction(this, "acZoomOut", QStringLiteral("Verkleinern"), {},
-                          QStringLiteral("Verkleinern (Strg+-)"), "zoom-out");
-    acZoomOut->setShortcut(QKeySequence::ZoomOut);
-    connect(acZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
-    addActions({acFirst, acLast, acZoom100, acZoomIn, acZoomOut});
+    zoom_width_action_ = NewAction(this, "acZoomWidth", QStringLiteral("Zoom Seitenbreite"), {},
+                                   QStringLiteral("Zoom Seitenbreite"), "zoom-fit-width");
+    connect(zoom_width_action_, &QAction::triggered, this,
+            [this] { Zoom(render::ZoomMode::kPageWidth); });
+    zoom_page_action_ = NewAction(this, "acZoomPage", QStringLiteral("Zoom ganze Seite"), {},
+                                  QStringLiteral("Zoom ganze Seite"), "zoom-fit-best");
+    connect(zoom_page_action_, &QAction::triggered, this,
+            [this] { Zoom(render::ZoomMode::kWholePage); });
+    zoom_in_action_ = NewAction(this, "acZoomIn", QStringLiteral("Vergrößern"), {},
+                                QStringLiteral("Vergrößern (Strg++)"), "zoom-in");
+    zoom_in_action_->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoom_in_action_, &QAction::triggered, this, [this] { ZoomStep(1); });
+    zoom_out_action_ = NewAction(this, "acZoomOut", QStringLiteral("Verkleinern"), {},
+                                 QStringLiteral("Verkleinern (Strg+-)"), "zoom-out");
+    zoom_out_action_->setShortcut(QKeySequence::ZoomOut);
+    connect(zoom_out_action_, &QAction::triggered, this, [this] { ZoomStep(-1); });
+    addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_});
 }
 
-void TfrmMain::CreateMenus() {
+void MainWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
-    file->addAction(acOpen);
-    mnuRecent = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
-    mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
-    file->addAction(acPrint);
-    file->addActions({acPrintAll, acPdfAll});
-    mnuExport = file->addMenu(QStringLiteral("Zeugnisdaten exportieren"));
-    mnuExport->addAction(mnuExportNotendateiXML);
+    file->addAction(open_action_);
+    recent_menu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
+    recent_menu_->setObjectName(QStringLiteral("mnuRecent"));
+    file->addAction(print_action_);
+    file->addActions({print_all_action_, pdf_all_action_});
+    export_menu_ = file->addMenu(QStringLiteral("Zeugnisdaten exportieren"));
+    export_menu_->addAction(export_grade_file_action_);
     file->addSeparator();
-    file->addAction(acProgEnd);
+    file->addAction(quit_action_);
 
     QMenu* show = menuBar()->addMenu(QStringLiteral("&Ansicht"));
     for (QAction* panel_switch : class_panels_->PanelSwitches())
         show->addAction(panel_switch);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    help->addAction(mnuHelpIndex);
-    help->addAction(mnuDektopIcon);
+    help->addAction(help_action_);
+    help->addAction(desktop_icon_action_);
     help->addSeparator();
-    help->addAction(acHelpInfo);
+    help->addAction(info_action_);
     UpdateRecentMenu();
 }
 
-void TfrmMain::CreateToolPanel() {
-    pnTools = new QWidget;
-    pnTools->setObjectName(QStringLiteral("pnTools"));
-    pnTools->setFixedHeight(52);
-    pnTools->setAutoFillBackground(true);
-    QPalette white = pnTools->palette();
+void MainWindow::CreateToolPanel() {
+    tool_panel_ = new QWidget;
+    tool_panel_->setObjectName(QStringLiteral("pnTools"));
+    tool_panel_->setFixedHeight(52);
+    tool_panel_->setAutoFillBackground(true);
+    QPalette white = tool_panel_->palette();
     white.setColor(QPalette::Window, Qt::white);
-    pnTools->setPalette(white);
+    tool_panel_->setPalette(white);
 
-    btOpen = AddToolButton(pnTools, "btOpen", acOpen, {11, 1, 60, 48}, Qt::ToolButtonTextUnderIcon);
-    btPrint =
-        AddToolButton(pnTools, "btPrint", acPrint, {74, 1, 60, 48}, Qt::ToolButtonTextUnderIcon);
-    for (QToolButton* button : {btOpen, btPrint})
+    open_button_ = AddToolButton(tool_panel_, "btOpen", open_action_, {11, 1, 60, 48},
+                                 Qt::ToolButtonTextUnderIcon);
+    print_button_ = AddToolButton(tool_panel_, "btPrint", print_action_, {74, 1, 60, 48},
+                                  Qt::ToolButtonTextUnderIcon);
+    for (QToolButton* button : {open_button_, print_button_})
         button->setIconSize({24, 24});
-    btPrior = AddToolButton(pnTools, "btPrior", acPrior, {140, 1, 35, 48}, Qt::ToolButtonIconOnly);
-    btNext = AddToolButton(pnTools, "btNext", acNext, {176, 1, 35, 48}, Qt::ToolButtonIconOnly);
+    prior_button_ = AddToolButton(tool_panel_, "btPrior", prior_action_, {140, 1, 35, 48},
+                                  Qt::ToolButtonIconOnly);
+    next_button_ = AddToolButton(tool_panel_, "btNext", next_action_, {176, 1, 35, 48},
+                                 Qt::ToolButtonIconOnly);
 
-    lbName = new QLabel(pnTools);
-    lbName->setObjectName(QStringLiteral("lbName"));
-    lbName->setFont(ArialFont(21));
-    lbName->move(224, 14);
-    lbDatenfeld = new ElidedLabel(pnTools);
-    lbDatenfeld->setObjectName(QStringLiteral("lbDatenfeld"));
-    lbDatenfeld->setFont(ArialFont(11));
-    lbDatenfeld->setStyleSheet(QStringLiteral("color: grey;"));
-    lbDatenfeld->setGeometry(224, 36, 400, 15);
+    name_label_ = new QLabel(tool_panel_);
+    name_label_->setObjectName(QStringLiteral("lbName"));
+    name_label_->setFont(ArialFont(21));
+    name_label_->move(224, 14);
+    field_label_ = new ElidedLabel(tool_panel_);
+    field_label_->setObjectName(QStringLiteral("lbDatenfeld"));
+    field_label_->setFont(ArialFont(11));
+    field_label_->setStyleSheet(QStringLiteral("color: grey;"));
+    field_label_->setGeometry(224, 36, 400, 15);
 
     const QRect right_group(0, 14, 30, 28);
-    btZoomOut = AddToolButton(pnTools, "btZoomOut", acZoomOut, right_group, Qt::ToolButtonIconOnly);
-    btZoomIn = AddToolButton(pnTools, "btZoomIn", acZoomIn, right_group, Qt::ToolButtonIconOnly);
-    btShowFelder =
-        AddToolButton(pnTools, "btShowFelder", acShowFelder, right_group, Qt::ToolButtonIconOnly);
-    btZoom100 = AddToolButton(pnTools, "btZoom100", acZoom100, right_group, Qt::ToolButtonTextOnly);
-    btZoomWidth =
-        AddToolButton(pnTools, "btZoomWidth", acZoomWidth, right_group, Qt::ToolButtonIconOnly);
-    btZoomPage =
-        AddToolButton(pnTools, "btZoomPage", acZoomPage, right_group, Qt::ToolButtonIconOnly);
+    zoom_out_button_ = AddToolButton(tool_panel_, "btZoomOut", zoom_out_action_, right_group,
+                                     Qt::ToolButtonIconOnly);
+    zoom_in_button_ = AddToolButton(tool_panel_, "btZoomIn", zoom_in_action_, right_group,
+                                    Qt::ToolButtonIconOnly);
+    markers_button_ = AddToolButton(tool_panel_, "btShowFelder", markers_action_, right_group,
+                                    Qt::ToolButtonIconOnly);
+    zoom_100_button_ = AddToolButton(tool_panel_, "btZoom100", zoom_100_action_, right_group,
+                                     Qt::ToolButtonTextOnly);
+    zoom_width_button_ = AddToolButton(tool_panel_, "btZoomWidth", zoom_width_action_, right_group,
+                                       Qt::ToolButtonIconOnly);
+    zoom_page_button_ = AddToolButton(tool_panel_, "btZoomPage", zoom_page_action_, right_group,
+                                      Qt::ToolButtonIconOnly);
 }
 
-void TfrmMain::CreateStatusBar() {
-    Statusbar = new ElidedLabel;
-    Statusbar->setObjectName(QStringLiteral("Statusbar"));
-    Statusbar->setFont(ArialFont(13, true));
-    statusBar()->addWidget(Statusbar, 1);
-    lbPupil = new QLabel;
-    lbPupil->setObjectName(QStringLiteral("lbPupil"));
-    lbPage = new QLabel;
-    lbPage->setObjectName(QStringLiteral("lbPage"));
-    lbZoom = new QLabel;
-    lbZoom->setObjectName(QStringLiteral("lbZoom"));
-    for (QLabel* label : {lbPupil, lbPage, lbZoom}) {
+void MainWindow::CreateStatusBar() {
+    status_label_ = new ElidedLabel;
+    status_label_->setObjectName(QStringLiteral("Statusbar"));
+    status_label_->setFont(ArialFont(13, true));
+    statusBar()->addWidget(status_label_, 1);
+    pupil_label_ = new QLabel;
+    pupil_label_->setObjectName(QStringLiteral("lbPupil"));
+    page_label_ = new QLabel;
+    page_label_->setObjectName(QStringLiteral("lbPage"));
+    zoom_label_ = new QLabel;
+    zoom_label_->setObjectName(QStringLiteral("lbZoom"));
+    for (QLabel* label : {pupil_label_, page_label_, zoom_label_}) {
         label->setTextFormat(Qt::PlainText);
         statusBar()->addPermanentWidget(label);
     }
@@ -322,106 +331,108 @@ void TfrmMain::CreateStatusBar() {
     statusBar()->setSizeGripEnabled(true);
 }
 
-void TfrmMain::PlaceRightGroup() {
-    const int width = pnTools->contentsRect().width();
-    btZoomPage->move(width - btZoomPage->width() - 10, 14);
-    btZoomWidth->move(btZoomPage->x() - btZoomWidth->width() - 2, 14);
-    btZoom100->move(btZoomWidth->x() - btZoom100->width() - 2, 14);
-    btShowFelder->move(btZoom100->x() - btShowFelder->width() - 2, 14);
-    btZoomIn->move(btShowFelder->x() - btZoomIn->width() - 8, 14);
-    btZoomOut->move(btZoomIn->x() - btZoomOut->width() - 2, 14);
+void MainWindow::PlaceRightGroup() {
+    const int width = tool_panel_->contentsRect().width();
+    zoom_page_button_->move(width - zoom_page_button_->width() - 10, 14);
+    zoom_width_button_->move(zoom_page_button_->x() - zoom_width_button_->width() - 2, 14);
+    zoom_100_button_->move(zoom_width_button_->x() - zoom_100_button_->width() - 2, 14);
+    markers_button_->move(zoom_100_button_->x() - markers_button_->width() - 2, 14);
+    zoom_in_button_->move(markers_button_->x() - zoom_in_button_->width() - 8, 14);
+    zoom_out_button_->move(zoom_in_button_->x() - zoom_out_button_->width() - 2, 14);
     // The field label ends before the first button of the group, shortened when it must.
-    const int group_left = btZoomOut->isVisible() ? btZoomOut->x() : width;
-    lbDatenfeld->resize(std::max(0, group_left - lbDatenfeld->x() - 6), lbDatenfeld->height());
+    const int group_left = zoom_out_button_->isVisible() ? zoom_out_button_->x() : width;
+    field_label_->resize(std::max(0, group_left - field_label_->x() - 6), field_label_->height());
 }
 
-void TfrmMain::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    pnTools->resize(centralWidget()->width(), pnTools->height());
+    tool_panel_->resize(centralWidget()->width(), tool_panel_->height());
     PlaceRightGroup();
 }
 
-void TfrmMain::ShowStartState() {
-    wpt1->Clear();
-    lbName->clear();
-    lbDatenfeld->SetText({});
-    setWindowTitle(KVProg().ProductName);
-    Statusbar->SetText(QString::fromUtf8(kStartStatus));
+void MainWindow::ShowStartState() {
+    page_view_->Clear();
+    name_label_->clear();
+    field_label_->SetText({});
+    setWindowTitle(TheProgram().ProductName);
+    status_label_->SetText(QString::fromUtf8(kStartStatus));
     class_panels_->FileClosed();
     UpdateActions();
 }
 
-void TfrmMain::UpdateActions() {
+void MainWindow::UpdateActions() {
     const bool open = session_.IsOpen();
-    acPrint->setEnabled(open);
-    mnuExport->setEnabled(open);
-    mnuExportNotendateiXML->setEnabled(open);
+    print_action_->setEnabled(open);
+    export_menu_->setEnabled(open);
+    export_grade_file_action_->setEnabled(open);
     // The whole-class commands once the class has been read.
     const bool class_read = open && !class_panels_->Overview().rows.empty();
-    acPrintAll->setEnabled(class_read);
-    acPdfAll->setEnabled(class_read);
-    acPrior->setEnabled(open && session_.PriorButtonVisible());
-    acNext->setEnabled(open && session_.NextButtonVisible());
-    acFirst->setEnabled(open);
-    acLast->setEnabled(open);
-    acShowFelder->setEnabled(open);
-    acShowFelder->setChecked(wpt1->MarkersShown());
-    for (QAction* zoom : {acZoom100, acZoomWidth, acZoomPage, acZoomIn, acZoomOut})
+    print_all_action_->setEnabled(class_read);
+    pdf_all_action_->setEnabled(class_read);
+    prior_action_->setEnabled(open && session_.CanStepBack());
+    next_action_->setEnabled(open && session_.CanStepForward());
+    first_action_->setEnabled(open);
+    last_action_->setEnabled(open);
+    markers_action_->setEnabled(open);
+    markers_action_->setChecked(page_view_->MarkersShown());
+    for (QAction* zoom : {zoom_100_action_, zoom_width_action_, zoom_page_action_, zoom_in_action_,
+                          zoom_out_action_})
         zoom->setEnabled(open);
 
     // The controls of a shown report are hidden, not only disabled, while no file is open.
-    btPrint->setVisible(open);
-    btPrior->setVisible(acPrior->isEnabled());
-    btNext->setVisible(acNext->isEnabled());
+    print_button_->setVisible(open);
+    prior_button_->setVisible(prior_action_->isEnabled());
+    next_button_->setVisible(next_action_->isEnabled());
     for (QWidget* control : std::initializer_list<QWidget*>{
-             lbName, wpt1, btZoomOut, btZoomIn, btShowFelder, btZoom100, btZoomWidth, btZoomPage})
+             name_label_, page_view_, zoom_out_button_, zoom_in_button_, markers_button_,
+             zoom_100_button_, zoom_width_button_, zoom_page_button_})
         control->setVisible(open);
     PlaceRightGroup();
     UpdateViewStatus();
 }
 
-void TfrmMain::UpdateViewStatus() {
+void MainWindow::UpdateViewStatus() {
     const bool open = session_.IsOpen();
     if (!open) {
-        for (QLabel* label : {lbPupil, lbPage, lbZoom})
+        for (QLabel* label : {pupil_label_, page_label_, zoom_label_})
             label->clear();
         return;
     }
-    const TKVSchueler& pupil = session_.Schueler();
-    lbPupil->setText(
+    const PupilRecord& pupil = session_.Schueler();
+    pupil_label_->setText(
         QString::fromStdString(Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name)).trimmed());
-    lbPage->setText(QStringLiteral("Seite %1 von %2")
-                        .arg(wpt1->CurrentPage() + 1)
-                        .arg(std::max(1, wpt1->PageCount())));
-    lbZoom->setText(QStringLiteral("%1 %").arg(std::lround(wpt1->Scale() * 100)));
+    page_label_->setText(QStringLiteral("Seite %1 von %2")
+                             .arg(page_view_->CurrentPage() + 1)
+                             .arg(std::max(1, page_view_->PageCount())));
+    zoom_label_->setText(QStringLiteral("%1 %").arg(std::lround(page_view_->Scale() * 100)));
 }
 
-void TfrmMain::UpdateRecentMenu() {
+void MainWindow::UpdateRecentMenu() {
     // An entry may be the one being triggered: it goes once its signal has returned.
-    for (QAction* entry : mnuRecent->actions()) {
-        mnuRecent->removeAction(entry);
+    for (QAction* entry : recent_menu_->actions()) {
+        recent_menu_->removeAction(entry);
         entry->deleteLater();
     }
     for (const QString& path : recent_->Files()) {
-        QAction* entry = mnuRecent->addAction(QFileInfo(path).fileName(), this,
-                                              [this, path] { OpenChosenFile(path); });
+        QAction* entry = recent_menu_->addAction(QFileInfo(path).fileName(), this,
+                                                 [this, path] { OpenChosenFile(path); });
         entry->setToolTip(path);
         entry->setStatusTip(path);
     }
-    mnuRecent->setEnabled(!mnuRecent->isEmpty());
+    recent_menu_->setEnabled(!recent_menu_->isEmpty());
 }
 
 template <typename Command>
-void TfrmMain::RunCommand(Command&& command) {
+void MainWindow::RunCommand(Command&& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        KVProg().CloseWaitNotice();
+        TheProgram().CloseWaitNotice();
         ShowError(this, UserErrorText(error));
     }
 }
 
-void TfrmMain::btOpenClick() {
+void MainWindow::ChooseAndOpenFile() {
     QFileDialog dialog(this, QStringLiteral("Zeugnisdatei öffnen"));
     dialog.setObjectName(QStringLiteral("dlgOpen"));
     dialog.setNameFilter(QStringLiteral("Zeugnisdatei (*.qb6 *.qb5)"));
@@ -432,7 +443,7 @@ void TfrmMain::btOpenClick() {
     OpenChosenFile(dialog.selectedFiles().constFirst());
 }
 
-void TfrmMain::OpenChosenFile(const QString& path) {
+void MainWindow::OpenChosenFile(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         if (recent_->Files().contains(path)) {
             recent_->Remove(path);
@@ -444,12 +455,12 @@ void TfrmMain::OpenChosenFile(const QString& path) {
     }
     RunCommand([this] { session_.Close(); });
     BusyCursor busy;
-    acOpen->setEnabled(false);
+    open_action_->setEnabled(false);
     OpenReportFile(path);
-    acOpen->setEnabled(true);
+    open_action_->setEnabled(true);
 }
 
-void TfrmMain::OpenCommandLineFile(const QString& path) {
+void MainWindow::OpenCommandLineFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         ShowMessage(this, QStringLiteral("Die Zeugnisdatei \"%1\" wurde nicht gefunden.")
                               .arg(QDir::toNativeSeparators(path)));
@@ -458,7 +469,7 @@ void TfrmMain::OpenCommandLineFile(const QString& path) {
     OpenChosenFile(path);
 }
 
-void TfrmMain::OpenReportFile(const QString& path) {
+void MainWindow::OpenReportFile(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile()) return;
     // Nothing of the previous file stays on screen under the new file's caption.
@@ -471,11 +482,11 @@ void TfrmMain::OpenReportFile(const QString& path) {
     archive::OpenResult result;
     try {
         BusyCursor busy;
-        KVProg().ShowWaitNotice(QString());
+        TheProgram().ShowWaitNotice(QString());
         result = session_.Open(QFile::encodeName(file.absoluteFilePath()).toStdString());
-        KVProg().CloseWaitNotice();
+        TheProgram().CloseWaitNotice();
     } catch (const tables::EngineError& error) {
-        KVProg().CloseWaitNotice();
+        TheProgram().CloseWaitNotice();
         ShowStartState();
         if (error.Code() == tables::kPasswordRequired) {
             ShowMessage(this, PasswordCancelledText(password_wrong_) + QStringLiteral("\n\n") +
@@ -485,7 +496,7 @@ void TfrmMain::OpenReportFile(const QString& path) {
         }
         return;
     } catch (const std::exception& error) {
-        KVProg().CloseWaitNotice();
+        TheProgram().CloseWaitNotice();
         ShowStartState();
         ShowError(this, UserErrorText(error));
         return;
@@ -506,9 +517,9 @@ void TfrmMain::OpenReportFile(const QString& path) {
     }
 }
 
-bool TfrmMain::AskPassword(tables::Session& session, const std::string& table) {
+bool MainWindow::AskPassword(tables::Session& session, const std::string& table) {
     // The prompt must not sit behind the wait notice, which stays on top.
-    KVProg().CloseWaitNotice();
+    TheProgram().CloseWaitNotice();
     // Asked again for the same table, the password given last did not fit.
     password_wrong_ = password_table_ == table;
     password_table_ = table;
@@ -516,25 +527,25 @@ bool TfrmMain::AskPassword(tables::Session& session, const std::string& table) {
                                {file_name_, QString::fromStdString(table), password_wrong_});
 }
 
-void TfrmMain::ReportShown(const ReportSession& session) {
-    lbName->setText(QString::fromStdString(session.PositionText()));
-    lbName->adjustSize();
-    Statusbar->SetText(QString::fromStdString(session.StatusText()));
+void MainWindow::ReportShown(const ReportSession& session) {
+    name_label_->setText(QString::fromStdString(session.PositionText()));
+    name_label_->adjustSize();
+    status_label_->SetText(QString::fromStdString(session.StatusText()));
     if (session.HasDocument()) {
-        wpt1->LoadDocument(session.Document(), work_folder_);
+        page_view_->LoadDocument(session.Document(), work_folder_);
     } else {
-        wpt1->Clear();
+        page_view_->Clear();
     }
     UpdateActions();
     class_panels_->ReportShown(session);
 }
 
-void TfrmMain::DocumentLoadFailed(const std::string& message, const std::string&) {
-    KVProg().CloseWaitNotice();
+void MainWindow::DocumentLoadFailed(const std::string& message, const std::string&) {
+    TheProgram().CloseWaitNotice();
     ShowMessage(this, MessageText(message));
 }
 
-void TfrmMain::btNextClick() {
+void MainWindow::ShowNextReport() {
     RunCommand([this] {
         BusyCursor busy;
         session_.ShowNext();
@@ -542,7 +553,7 @@ void TfrmMain::btNextClick() {
     UpdateActions();
 }
 
-void TfrmMain::btPriorClick() {
+void MainWindow::ShowPriorReport() {
     RunCommand([this] {
         BusyCursor busy;
         session_.ShowPrior();
@@ -550,7 +561,7 @@ void TfrmMain::btPriorClick() {
     UpdateActions();
 }
 
-void TfrmMain::ShowFirstReport() {
+void MainWindow::ShowFirstReport() {
     RunCommand([this] {
         BusyCursor busy;
         session_.ShowFirst();
@@ -558,7 +569,7 @@ void TfrmMain::ShowFirstReport() {
     UpdateActions();
 }
 
-void TfrmMain::ShowLastReport() {
+void MainWindow::ShowLastReport() {
     RunCommand([this] {
         BusyCursor busy;
         session_.ShowLast();
@@ -566,28 +577,28 @@ void TfrmMain::ShowLastReport() {
     UpdateActions();
 }
 
-void TfrmMain::Zoom(render::ZoomMode mode, double percent) {
-    if (!wpt1->isVisible()) return;
-    wpt1->SetZoom(mode, percent);
+void MainWindow::Zoom(render::ZoomMode mode, double percent) {
+    if (!page_view_->isVisible()) return;
+    page_view_->SetZoom(mode, percent);
 }
 
-void TfrmMain::ZoomStep(int direction) {
-    if (!wpt1->isVisible()) return;
-    const double percent = std::round(wpt1->Scale() * 100 / kZoomStep) * kZoomStep;
-    wpt1->SetZoom(render::ZoomMode::kPercent, percent + direction * kZoomStep);
+void MainWindow::ZoomStep(int direction) {
+    if (!page_view_->isVisible()) return;
+    const double percent = std::round(page_view_->Scale() * 100 / kZoomStep) * kZoomStep;
+    page_view_->SetZoom(render::ZoomMode::kPercent, percent + direction * kZoomStep);
 }
 
-void TfrmMain::btShowFelderClick() {
-    wpt1->SetMarkersShown(!wpt1->MarkersShown());
+void MainWindow::ToggleMarkers() {
+    page_view_->SetMarkersShown(!page_view_->MarkersShown());
     UpdateActions();
 }
 
-void TfrmMain::btPrintClick() {
-    if (!wpt1->isVisible()) return;
+void MainWindow::PrintReport() {
+    if (!page_view_->isVisible()) return;
     RunCommand([this] {
-        wpt1->MergeFields(PrintMergeCallback());
+        page_view_->MergeFields(PrintMergeCallback());
         UpdateActions();  // the merge hid the markers
-        const int pages = std::max(1, wpt1->PageCount());
+        const int pages = std::max(1, page_view_->PageCount());
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QString::fromUtf8(render::kPrintTitle));
         printer.setFromTo(1, pages);
@@ -604,27 +615,27 @@ void TfrmMain::btPrintClick() {
         }
         BusyCursor busy;
         if (printer.printRange() == QPrinter::PageRange) {
-            wpt1->Print(printer, printer.fromPage(), printer.toPage());
+            page_view_->Print(printer, printer.fromPage(), printer.toPage());
         } else {
-            wpt1->Print(printer);
+            page_view_->Print(printer);
         }
     });
 }
 
-void TfrmMain::mnuHelpIndexClick() {
+void MainWindow::ShowHelp() {
     RunCommand(
         [] { ShowRtfMessage(QStringLiteral("RFT_HilfeQBViewer"), QStringLiteral(" Hilfe")); });
 }
 
-void TfrmMain::mnuDektopIconClick() {
-    RunCommand([] { KVProg().CreateDesktopShortcut(); });
+void MainWindow::CreateDesktopIcon() {
+    RunCommand([] { TheProgram().CreateDesktopShortcut(); });
 }
 
-void TfrmMain::acHelpInfoExecute() {
-    RunCommand([] { KVProg().ShowInfo(QString()); });
+void MainWindow::ShowProgramInfo() {
+    RunCommand([] { TheProgram().ShowInfo(QString()); });
 }
 
-void TfrmMain::mnuExportNotendateiXMLClick() {
+void MainWindow::ChooseAndExportGradeFile() {
     if (!session_.IsOpen()) return;
     QFileDialog dialog(this, QStringLiteral("Notendatei speichern unter"));
     dialog.setObjectName(QStringLiteral("dlgSave"));
@@ -638,20 +649,20 @@ void TfrmMain::mnuExportNotendateiXMLClick() {
     ExportGradeFile(dialog.selectedFiles().constFirst());
 }
 
-void TfrmMain::ExportGradeFile(const QString& path) {
+void MainWindow::ExportGradeFile(const QString& path) {
     if (path.isEmpty() || !session_.IsOpen()) return;
     bool saved = false;
     RunCommand([&] {
         BusyCursor busy;
         saved = qb6::ExportGradeFile(session_, QFile::encodeName(path).toStdString(),
-                                     KVProg().ProductVersion.toStdString());
+                                     TheProgram().ProductVersion.toStdString());
     });
     UpdateActions();
     if (!saved) return;
     const QString folder = QFileInfo(path).absolutePath();
     recent_->SetSaveFolder(folder);
     const bool open_folder = ShowTaskDialog(
-        this, KVProg().ProductName, QStringLiteral("Notendatei gespeichert"),
+        this, TheProgram().ProductName, QStringLiteral("Notendatei gespeichert"),
         QStringLiteral("Eine Notendatei im XML-Format (*.xml) mit allen Zeugnisdaten der "
                        "ausgewählten Klasse wurde gespeichert.<br><br>") +
             QFileInfo(path).fileName().toHtmlEscaped() +
@@ -664,30 +675,30 @@ void TfrmMain::ExportGradeFile(const QString& path) {
     if (open_folder) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == wpt1 || watched == this) && event->type() == QEvent::KeyPress) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == page_view_ || watched == this) && event->type() == QEvent::KeyPress) {
         // Page Up / Page Down move between reports and still reach the view.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_PageDown && acNext->isEnabled()) btNextClick();
-        if (key == Qt::Key_PageUp && acPrior->isEnabled()) btPriorClick();
+        if (key == Qt::Key_PageDown && next_action_->isEnabled()) ShowNextReport();
+        if (key == Qt::Key_PageUp && prior_action_->isEnabled()) ShowPriorReport();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
 }
 
-void TfrmMain::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
     event->acceptProposedAction();
     OpenChosenFile(urls.constFirst().toLocalFile());
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
-    KVProg().CloseWaitNotice();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    TheProgram().CloseWaitNotice();
     RunCommand([this] { session_.Close(); });
     event->accept();
 }

@@ -22,11 +22,11 @@ class ElidedLabel;
 class PageView;
 class RecentFiles;
 
-class TfrmMain : public QMainWindow, private ReportSessionObserver {
+class MainWindow : public QMainWindow, private ReportSessionObserver {
     Q_OBJECT
   public:
-    explicit TfrmMain(ReportSessionOptions options = {});
-    ~TfrmMain() override;
+    explicit MainWindow(ReportSessionOptions options = {});
+    ~MainWindow() override;
 
     // The open flow for a chosen file: caption, archive, tables, first report, QB5 notice.
     // Reports refused files and errors to the user itself.
@@ -38,21 +38,21 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
     void OpenCommandLineFile(const QString& path);
 
     ReportSession& Session() { return session_; }
-    PageView* View() const { return wpt1; }
+    PageView* View() const { return page_view_; }
     ClassPanels* Class() const { return class_panels_; }
 
     // Commands, as the buttons, menu entries and keys call them.
-    void btOpenClick();
-    void btPriorClick();
-    void btNextClick();
+    void ChooseAndOpenFile();
+    void ShowPriorReport();
+    void ShowNextReport();
     void ShowFirstReport();
     void ShowLastReport();
-    void btPrintClick();
-    void btShowFelderClick();
-    void mnuHelpIndexClick();
-    void mnuDektopIconClick();
-    void mnuExportNotendateiXMLClick();
-    void acHelpInfoExecute();
+    void PrintReport();
+    void ToggleMarkers();
+    void ShowHelp();
+    void CreateDesktopIcon();
+    void ChooseAndExportGradeFile();
+    void ShowProgramInfo();
 
     // Export of the grade file to `path` (the save dialog's result).
     void ExportGradeFile(const QString& path);
@@ -96,46 +96,46 @@ class TfrmMain : public QMainWindow, private ReportSessionObserver {
     std::string password_table_;
     bool password_wrong_ = false;
 
-    QAction* acOpen;
-    QAction* acPrint;
-    QAction* acPrintAll;
-    QAction* acPdfAll;
-    QAction* mnuExportNotendateiXML;
-    QAction* acProgEnd;
-    QAction* mnuHelpIndex;
-    QAction* mnuDektopIcon;
-    QAction* acHelpInfo;
-    QAction* acPrior;
-    QAction* acNext;
-    QAction* acFirst;
-    QAction* acLast;
-    QAction* acShowFelder;
-    QAction* acZoom100;
-    QAction* acZoomWidth;
-    QAction* acZoomPage;
-    QAction* acZoomIn;
-    QAction* acZoomOut;
-    QMenu* mnuExport;
-    QMenu* mnuRecent;
+    QAction* open_action_;
+    QAction* print_action_;
+    QAction* print_all_action_;
+    QAction* pdf_all_action_;
+    QAction* export_grade_file_action_;
+    QAction* quit_action_;
+    QAction* help_action_;
+    QAction* desktop_icon_action_;
+    QAction* info_action_;
+    QAction* prior_action_;
+    QAction* next_action_;
+    QAction* first_action_;
+    QAction* last_action_;
+    QAction* markers_action_;
+    QAction* zoom_100_action_;
+    QAction* zoom_width_action_;
+    QAction* zoom_page_action_;
+    QAction* zoom_in_action_;
+    QAction* zoom_out_action_;
+    QMenu* export_menu_;
+    QMenu* recent_menu_;
 
-    QWidget* pnTools;
-    QToolButton* btOpen;
-    QToolButton* btPrint;
-    QToolButton* btPrior;
-    QToolButton* btNext;
-    QLabel* lbName;
-    ElidedLabel* lbDatenfeld;
-    QToolButton* btZoomOut;
-    QToolButton* btZoomIn;
-    QToolButton* btShowFelder;
-    QToolButton* btZoom100;
-    QToolButton* btZoomWidth;
-    QToolButton* btZoomPage;
-    PageView* wpt1;
-    ElidedLabel* Statusbar;
-    QLabel* lbPupil;
-    QLabel* lbPage;
-    QLabel* lbZoom;
+    QWidget* tool_panel_;
+    QToolButton* open_button_;
+    QToolButton* print_button_;
+    QToolButton* prior_button_;
+    QToolButton* next_button_;
+    QLabel* name_label_;
+    ElidedLabel* field_label_;
+    QToolButton* zoom_out_button_;
+    QToolButton* zoom_in_button_;
+    QToolButton* markers_button_;
+    QToolButton* zoom_100_button_;
+    QToolButton* zoom_width_button_;
+    QToolButton* zoom_page_button_;
+    PageView* page_view_;
+    ElidedLabel* status_label_;
+    QLabel* pupil_label_;
+    QLabel* page_label_;
+    QLabel* zoom_label_;
     ClassPanels* class_panels_ = nullptr;
 };
 

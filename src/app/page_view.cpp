@@ -259,7 +259,7 @@ bool PageView::CommandKey(QKeyEvent* event) {
 }
 
 bool PageView::EditKey(QKeyEvent* event) {
-    using Move = render::PageView::CaretMove;
+    using Move = render::DocumentPages::CaretMove;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {

@@ -11,7 +11,7 @@
 
 #include "document/merge_pass.h"
 #include "document/model.h"
-#include "render/page_view.h"
+#include "render/document_pages.h"
 #include "render/zoom.h"
 
 class QPrinter;
@@ -28,7 +28,7 @@ class PageView : public QAbstractScrollArea {
     void LoadDocument(const doc::Document& document, const std::string& picture_folder);
     // Shows an empty page.
     void Clear();
-    const render::PageView& Pages() const { return pages_; }
+    const render::DocumentPages& Pages() const { return pages_; }
     int PageCount() const { return pages_.PageCount(); }
 
     // "Zoom 100%" (kPercent), "Zoom Seitenbreite", "Zoom ganze Seite"; kept for the following
@@ -100,7 +100,7 @@ class PageView : public QAbstractScrollArea {
     // The page rectangles in viewport coordinates at the current scale.
     std::vector<QRectF> PageRects() const;
 
-    render::PageView pages_;
+    render::DocumentPages pages_;
     render::ZoomMode zoom_mode_ = render::ZoomMode::kPageWidth;
     double zoom_percent_ = 100;
     QString field_under_mouse_;

@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/kv_prog.h"
+#include "app/program.h"
 #include "app/rtf_view.h"
 #include "app/task_dialog.h"
 #include "document/rtf_reader.h"
 
 namespace qb6::app {
 
-TfrmKVRTFMessage::TfrmKVRTFMessage(QWidget* parent)
+RtfMessageWindow::RtfMessageWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmKVRTFMessage"));
@@ -34,53 +34,53 @@ TfrmKVRTFMessage::TfrmKVRTFMessage(QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    eRTFText = new RtfView;
-    eRTFText->setObjectName(QStringLiteral("eRTFText"));
+    text_ = new RtfView;
+    text_->setObjectName(QStringLiteral("eRTFText"));
 
-    auto* btPrint = new QToolButton;
-    btPrint->setObjectName(QStringLiteral("btPrint"));
-    btPrint->setToolTip(QStringLiteral("Hilfethema drucken"));
-    btPrint->setAutoRaise(true);
-    btPrint->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    btPrint->setFixedSize(41, 30);
-    connect(btPrint, &QToolButton::clicked, this, [this] {
+    auto* print_button = new QToolButton;
+    print_button->setObjectName(QStringLiteral("btPrint"));
+    print_button->setToolTip(QStringLiteral("Hilfethema drucken"));
+    print_button->setAutoRaise(true);
+    print_button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    print_button->setFixedSize(41, 30);
+    connect(print_button, &QToolButton::clicked, this, [this] {
         try {
-            btPrintClick();
+            Print();
         } catch (const std::exception& error) {
             ShowError(this, QString::fromStdString(error.what()));
         }
     });
 
-    auto* btnOK = new QPushButton(QStringLiteral("&OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setFixedSize(79, 25);
-    btnOK->setDefault(true);
-    btnOK->setCursor(Qt::PointingHandCursor);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    auto* ok_button = new QPushButton(QStringLiteral("&OK"));
+    ok_button->setObjectName(QStringLiteral("btnOK"));
+    ok_button->setFixedSize(79, 25);
+    ok_button->setDefault(true);
+    ok_button->setCursor(Qt::PointingHandCursor);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 0, 0);
-    bottom->addWidget(btPrint);
+    bottom->addWidget(print_button);
     bottom->addStretch();
-    bottom->addWidget(btnOK);
+    bottom->addWidget(ok_button);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(eRTFText, 1);
+    layout->addWidget(text_, 1);
     layout->addLayout(bottom);
 }
 
-void TfrmKVRTFMessage::LoadFile(const QString& path) {
+void RtfMessageWindow::LoadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " konnte nicht gelesen werden.");
     }
     const QByteArray rtf = file.readAll();
-    eRTFText->SetDocument(doc::ReadRtf(std::string_view(rtf.constData(), rtf.size())));
+    text_->SetDocument(doc::ReadRtf(std::string_view(rtf.constData(), rtf.size())));
 }
 
-void TfrmKVRTFMessage::keyPressEvent(QKeyEvent* event) {
+void RtfMessageWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         accept();
         return;
@@ -88,14 +88,14 @@ void TfrmKVRTFMessage::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TfrmKVRTFMessage::btPrintClick() {
+void RtfMessageWindow::Print() {
     // The print dialog as for the reports: a printer of choice, or a PDF file without one.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(KVProg().ProductName + QStringLiteral(" [Hilfe]"));
+    printer.setDocName(TheProgram().ProductName + QStringLiteral(" [Hilfe]"));
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     if (dialog.exec() != QDialog::Accepted) return;
-    eRTFText->Print(printer);
+    text_->Print(printer);
 }
 
 }  // namespace qb6::app

@@ -7,24 +7,24 @@ namespace qb6::app {
 
 class RtfView;
 
-class TfrmKVRTFMessage : public QDialog {
+class RtfMessageWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmKVRTFMessage(QWidget* parent);
+    explicit RtfMessageWindow(QWidget* parent);
 
     // Reads the RTF file (a resource path or a file) and shows it. Throws on read errors.
     void LoadFile(const QString& path);
 
-    RtfView* Text() const { return eRTFText; }
+    RtfView* Text() const { return text_; }
 
     // Prints the whole text on the default printer under "<product name> [Hilfe]".
-    void btPrintClick();
+    void Print();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    RtfView* eRTFText;
+    RtfView* text_;
 };
 
 }  // namespace qb6::app

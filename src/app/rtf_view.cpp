@@ -172,7 +172,7 @@ void RtfView::contextMenuEvent(QContextMenuEvent* event) {
 
 void RtfView::Print(QPrinter& printer) const {
     if (!loaded_) return;
-    render::PageView paper;
+    render::DocumentPages paper;
     paper.SetDocument(source_);
     QString error;
     if (!render::PrintPages(paper, printer, 0, 0, &error))

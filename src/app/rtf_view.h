@@ -6,7 +6,7 @@
 #include <QAbstractScrollArea>
 
 #include "document/model.h"
-#include "render/page_view.h"
+#include "render/document_pages.h"
 
 class QPrinter;
 
@@ -44,7 +44,7 @@ class RtfView : public QAbstractScrollArea {
     void PlaceCaretAt(QPointF viewport_point, bool extend);
 
     doc::Document source_;
-    render::PageView pages_;
+    render::DocumentPages pages_;
     bool loaded_ = false;
 };
 

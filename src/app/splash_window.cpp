@@ -24,7 +24,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int pixel_s
 
 }  // namespace
 
-TKVSplashFRM::TKVSplashFRM(const QString& title)
+SplashWindow::SplashWindow(const QString& title)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("KVSplashFRM"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +55,7 @@ TKVSplashFRM::TKVSplashFRM(const QString& title)
     }
 }
 
-void TKVSplashFRM::ShowNow() {
+void SplashWindow::ShowNow() {
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();

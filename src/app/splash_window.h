@@ -5,10 +5,10 @@
 
 namespace qb6::app {
 
-class TKVSplashFRM : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TKVSplashFRM(const QString& title);
+    explicit SplashWindow(const QString& title);
 
     // Shows the window and paints it before the caller goes on building the main window.
     void ShowNow();

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/kv_prog.h"
+#include "app/program.h"
 
 namespace qb6::app {
 
@@ -39,21 +39,21 @@ bool ShowTaskDialog(QWidget* parent, const QString& title, const QString& instru
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, KVProg().ProductName, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, TheProgram().ProductName, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     ExecWithArrow(box);
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, KVProg().ProductName, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, TheProgram().ProductName, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
     box.setTextFormat(Qt::PlainText);
     ExecWithArrow(box);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, KVProg().ProductName, text,
+    QMessageBox box(QMessageBox::Question, TheProgram().ProductName, text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("Question"));
     box.setTextFormat(Qt::PlainText);

@@ -4,7 +4,7 @@
 
 namespace qb6::app {
 
-TfrmKVWaitInfo::TfrmKVWaitInfo()
+WaitNoticeWindow::WaitNoticeWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -29,20 +29,20 @@ TfrmKVWaitInfo::TfrmKVWaitInfo()
     caption->setAlignment(Qt::AlignCenter);
     caption->setGeometry(0, 0, 282, 64);
 
-    lbText = new QLabel(QStringLiteral("***"), panel);
+    text_label_ = new QLabel(QStringLiteral("***"), panel);
     QFont text_font(QStringLiteral("Arial"));
     text_font.setPixelSize(13);
-    lbText->setFont(text_font);
-    lbText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbText->setGeometry(8, 64, 265, 20);
+    text_label_->setFont(text_font);
+    text_label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text_label_->setGeometry(8, 64, 265, 20);
 }
 
-void TfrmKVWaitInfo::SetText(const QString& text) {
-    lbText->setText(text);
+void WaitNoticeWindow::SetText(const QString& text) {
+    text_label_->setText(text);
 }
 
-QString TfrmKVWaitInfo::Text() const {
-    return lbText->text();
+QString WaitNoticeWindow::Text() const {
+    return text_label_->text();
 }
 
 }  // namespace qb6::app

@@ -7,16 +7,16 @@ class QLabel;
 
 namespace qb6::app {
 
-class TfrmKVWaitInfo : public QWidget {
+class WaitNoticeWindow : public QWidget {
     Q_OBJECT
   public:
-    TfrmKVWaitInfo();
+    WaitNoticeWindow();
 
     void SetText(const QString& text);
     QString Text() const;
 
   private:
-    QLabel* lbText;
+    QLabel* text_label_;
 };
 
 }  // namespace qb6::app

@@ -58,7 +58,7 @@ class OverviewBuilder {
     void AddReport(const ReportSession& session) {
         PendingRow pending;
         OverviewRow& row = pending.row;
-        const TKVZeugnis& zeugnis = session.Zeugnis();
+        const ReportRecord& zeugnis = session.Zeugnis();
         if (pending_.empty()) {
             overview_.klasse = Cp1252ToUtf8(zeugnis.Klasse);
             overview_.school_year = Cp1252ToUtf8(zeugnis.Schuljahr);

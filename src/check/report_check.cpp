@@ -87,7 +87,7 @@ std::vector<Finding> CheckShownReport(const ReportSession& session, const std::s
     report.report_id = session.Zeugnis().ID;
     report.pupil_id = session.PupilId();
     if (session.PupilFound()) {
-        const TKVSchueler& pupil = session.Schueler();
+        const PupilRecord& pupil = session.Schueler();
         report.pupil = Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name);
     }
     auto add = [&](Severity severity, FindingKind kind, const char* field, std::string text) {
@@ -103,7 +103,7 @@ std::vector<Finding> CheckShownReport(const ReportSession& session, const std::s
         add(Severity::kError, FindingKind::kNoPupil, "SchuelerID",
             "Zum Zeugnis gibt es keinen Schüler mit der ID " + std::to_string(session.PupilId()) +
                 ".");
-    const TKVZeugnis& zeugnis = session.Zeugnis();
+    const ReportRecord& zeugnis = session.Zeugnis();
     if (zeugnis.Klasse.find_first_not_of(' ') == std::string::npos)
         add(Severity::kError, FindingKind::kMissingClass, "Klasse", "Die Klasse fehlt.");
     if (zeugnis.Schuljahr.find_first_not_of(' ') == std::string::npos)

@@ -17,7 +17,7 @@ int RunList(const Args& args) {
     ReportSession& session = file.Session();
     for (session.CursorFirst(); !session.CursorEof(); session.CursorNext()) {
         session.ShowCurrentReport();
-        const TKVSchueler& pupil = session.Schueler();
+        const PupilRecord& pupil = session.Schueler();
         Out() << session.RecNo() << '\t' << session.Zeugnis().ID << '\t' << pupil.ID << '\t'
               << PrintableLine(Cp1252ToUtf8(pupil.Vorname + " " + pupil.Name)) << '\t'
               << PrintableLine(Cp1252ToUtf8(session.Zeugnis().Klasse)) << '\t'

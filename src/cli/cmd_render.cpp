@@ -25,9 +25,9 @@
 #include "cli/report_file_session.h"
 #include "cli/stored_document.h"
 #include "render/document_fonts.h"
+#include "render/document_pages.h"
 #include "render/page_flow.h"
 #include "render/page_output.h"
-#include "render/page_view.h"
 #include "render/report_pages.h"
 #include "report/print_merge.h"
 #include "report/pupil_file_name.h"
@@ -72,9 +72,10 @@ struct Output {
 };
 
 // A stored document, its background picture looked up in `picture_folder`.
-std::unique_ptr<render::PageView> StoredDocumentView(doc::Document document, const Output& output,
-                                                     const std::string& picture_folder) {
-    auto view = std::make_unique<render::PageView>();
+std::unique_ptr<render::DocumentPages> StoredDocumentView(doc::Document document,
+                                                          const Output& output,
+                                                          const std::string& picture_folder) {
+    auto view = std::make_unique<render::DocumentPages>();
     view->SetPictureFolder(picture_folder);
     view->SetDocument(std::move(document));
     if (output.merged) view->RunMergePass(PrintMergeCallback());
@@ -83,7 +84,8 @@ std::unique_ptr<render::PageView> StoredDocumentView(doc::Document document, con
 }
 
 // The current report, with --merged as the viewer prints it.
-std::unique_ptr<render::PageView> ReportView(const ReportSession& session, const Output& output) {
+std::unique_ptr<render::DocumentPages> ReportView(const ReportSession& session,
+                                                  const Output& output) {
     return output.merged ? render::PrintedReportPages(session)
                          : render::ShownReportPages(session, output.markers);
 }
@@ -104,7 +106,7 @@ class Pages {
         return true;
     }
 
-    bool Add(const render::PageView& view, const std::string& prefix) {
+    bool Add(const render::DocumentPages& view, const std::string& prefix) {
         if (output_.png_folder &&
             render::WritePngPages(view, QString::fromStdString(*output_.png_folder),
                                   QString::fromStdString(prefix), output_.dpi, &error) < 0) {
@@ -230,7 +232,7 @@ int RenderEachPupil(const std::string& path, std::optional<int> only, const std:
     std::set<std::string> used;
     int written = 0;
     const bool all_written = ForEachDocument(session, only, [&] {
-        const TKVSchueler& pupil = session.Schueler();
+        const PupilRecord& pupil = session.Schueler();
         const std::string klasse =
             session.Zeugnis().Klasse.empty() ? pupil.Klasse : session.Zeugnis().Klasse;
         // Two pupils of one name: " (2)", " (3)", … in table order.

@@ -46,7 +46,7 @@ ReportFieldTexts CollectFieldTexts(const std::vector<std::string>& field_names,
     return out;
 }
 
-std::string PresetGradeFileName(const TKVZeugnis& report) {
+std::string PresetGradeFileName(const ReportRecord& report) {
     std::string name = "Zeugnisdaten ";
     for (char c : report.Schuljahr)
         name += c == '/' ? '-' : c;
@@ -57,7 +57,7 @@ std::string PresetGradeFileName(const TKVZeugnis& report) {
     return Text(name);
 }
 
-GradeFileBuilder::GradeFileBuilder(const TKVZeugnis& shown, std::string_view program_version,
+GradeFileBuilder::GradeFileBuilder(const ReportRecord& shown, std::string_view program_version,
                                    double today) {
     xml_.Open("Zeugnisdaten");
     xml_.TextElement("Programm", "KVS Notenwerk 6");
@@ -70,7 +70,7 @@ GradeFileBuilder::GradeFileBuilder(const TKVZeugnis& shown, std::string_view pro
     xml_.Open("Zeugnisse");
 }
 
-void GradeFileBuilder::AddReport(const TKVZeugnis& report, const TKVSchueler& pupil,
+void GradeFileBuilder::AddReport(const ReportRecord& report, const PupilRecord& pupil,
                                  const ReportFieldTexts& fields) {
     xml_.Open("Zeugnis")
         .Attribute("ID", std::to_string(report.ID))

@@ -11,7 +11,7 @@
 
 #include "export/subject_table.h"
 #include "export/xml_writer.h"
-#include "report/kv_schule.h"
+#include "report/records.h"
 
 namespace qb6 {
 
@@ -35,14 +35,14 @@ ReportFieldTexts CollectFieldTexts(const std::vector<std::string>& field_names,
 
 // "Zeugnisdaten 2009-2010-1_5a" for school year 2009/2010, half-year 1 and class 5a; the
 // characters \ / : < > become "_". Returned as UTF-8.
-std::string PresetGradeFileName(const TKVZeugnis& report);
+std::string PresetGradeFileName(const ReportRecord& report);
 
 class GradeFileBuilder {
   public:
     // `shown` is the report on screen when the export starts; `today` gives "Datum".
-    GradeFileBuilder(const TKVZeugnis& shown, std::string_view program_version, double today);
+    GradeFileBuilder(const ReportRecord& shown, std::string_view program_version, double today);
 
-    void AddReport(const TKVZeugnis& report, const TKVSchueler& pupil,
+    void AddReport(const ReportRecord& report, const PupilRecord& pupil,
                    const ReportFieldTexts& fields);
 
     // The complete file: the reports added so far, then the subject table.

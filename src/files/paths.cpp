@@ -2,7 +2,7 @@
 
 namespace qb6::files {
 
-std::string AddTrailingBackslash(const std::string& path) {
+std::string WithTrailingSlash(const std::string& path) {
     if (path.empty() || path.back() == kPathSeparator) return path;
     return path + kPathSeparator;
 }

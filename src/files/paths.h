@@ -10,7 +10,7 @@ inline constexpr char kPathSeparator = '/';
 
 // An empty path stays empty; a path ending in the separator is returned unchanged; any other
 // path gets the separator appended.
-std::string AddTrailingBackslash(const std::string& path);
+std::string WithTrailingSlash(const std::string& path);
 
 // The folder and the name joined by exactly one separator: an empty folder gives the name; one
 // trailing separator is removed from the folder and one leading separator from the name; an

@@ -11,7 +11,7 @@ std::string GetTempFolder() {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error || folder.empty()) return "/tmp/";
-    return AddTrailingBackslash(folder.string());
+    return WithTrailingSlash(folder.string());
 }
 
 }  // namespace qb6::files

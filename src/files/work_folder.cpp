@@ -59,7 +59,7 @@ std::string RunFolderBase() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         struct stat info;
         if (::stat(runtime, &info) == 0 && IsOwnFolder(info) && ::access(runtime, W_OK | X_OK) == 0)
-            return AddTrailingBackslash(runtime);
+            return WithTrailingSlash(runtime);
     }
     return GetTempFolder();
 }

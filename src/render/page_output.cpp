@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "files/safe_file.h"
-#include "render/page_view.h"
+#include "render/document_pages.h"
 
 namespace qb6::render {
 
@@ -36,7 +36,7 @@ class SafeFileDevice : public QIODevice {
 
 }  // namespace
 
-QPageSize PageSizeOf(const PageView& view) {
+QPageSize PageSizeOf(const DocumentPages& view) {
     const QSizeF twips = view.PageSizeTwips();
     return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
                      QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -51,7 +51,7 @@ PrintJob::~PrintJob() {
     Finish();
 }
 
-bool PrintJob::Add(const PageView& view, int from, int to) {
+bool PrintJob::Add(const DocumentPages& view, int from, int to) {
     const int count = view.PageCount();
     from = std::max(from, 1);
     to = to <= 0 ? count : std::min(to, count);
@@ -90,7 +90,7 @@ void PrintJob::Abort() {
     painter_.reset();
 }
 
-bool PrintPages(const PageView& view, QPrinter& printer, int from, int to, QString* error) {
+bool PrintPages(const DocumentPages& view, QPrinter& printer, int from, int to, QString* error) {
     PrintJob job(printer);
     const bool printed = job.Add(view, from, to) && job.Finish();
     if (!printed && error) *error = job.Error();
@@ -123,7 +123,7 @@ bool PdfPages::Failed() {
 }
 
 // The writer starts with the first page, whose size must be known before painting begins.
-bool PdfPages::Begin(const PageView* view) {
+bool PdfPages::Begin(const DocumentPages* view) {
     writer_ = std::make_unique<QPdfWriter>(device_.get());
     writer_->setTitle(QString::fromLatin1(kPrintTitle));
     writer_->setResolution(kPdfDpi);
@@ -133,7 +133,7 @@ bool PdfPages::Begin(const PageView* view) {
     return painter_->begin(writer_.get());
 }
 
-bool PdfPages::Add(const PageView& view) {
+bool PdfPages::Add(const DocumentPages& view) {
     if (failed_ || !file_) return false;
     for (int page = 0; page < view.PageCount() && !failed_; ++page) {
         if (!painter_) {
@@ -174,16 +174,16 @@ bool PdfPages::WriteFailed() {
     return Failed();
 }
 
-bool WritePdf(const std::vector<const PageView*>& views, const QString& path) {
+bool WritePdf(const std::vector<const DocumentPages*>& views, const QString& path) {
     PdfPages pdf;
     if (!pdf.Open(path)) return false;
-    for (const PageView* view : views) {
+    for (const DocumentPages* view : views) {
         if (!pdf.Add(*view)) return false;
     }
     return pdf.Finish();
 }
 
-int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi,
+int WritePngPages(const DocumentPages& view, const QString& folder, const QString& prefix, int dpi,
                   std::string* error) {
     const QSizeF size = view.PageSize(dpi);
     const QSize pixels(static_cast<int>(std::lround(size.width())),

@@ -19,13 +19,13 @@ class SafeFile;
 
 namespace qb6::render {
 
-class PageView;
+class DocumentPages;
 
 // The name of the print job and the title of written PDF files.
 inline constexpr const char* kPrintTitle = "Zeugnis";
 
 // The paper of `view`'s pages, exactly as the document sets it.
-QPageSize PageSizeOf(const PageView& view);
+QPageSize PageSizeOf(const DocumentPages& view);
 
 // One print job named kPrintTitle on a printer the caller has set up, fed view by view, each
 // page on paper of its view's size: a class of any size needs the memory of one laid out
@@ -40,7 +40,7 @@ class PrintJob {
 
     // Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view`. False when
     // the printer could not be started or took no further page; Error() then says why.
-    bool Add(const PageView& view, int from = 0, int to = 0);
+    bool Add(const DocumentPages& view, int from = 0, int to = 0);
     // Ends the job; false when the printer did not take it.
     bool Finish();
     // Throws away what was added instead of printing it half.
@@ -57,7 +57,7 @@ class PrintJob {
 
 // Prints pages `from` to `to` (1-based, inclusive; 0 for both: all) of `view` as one job.
 // Returns false when the printer could not be started; `error` then holds the German reason.
-bool PrintPages(const PageView& view, QPrinter& printer, int from = 0, int to = 0,
+bool PrintPages(const DocumentPages& view, QPrinter& printer, int from = 0, int to = 0,
                 QString* error = nullptr);
 
 // One PDF file written view by view, each page in its view's page size: a class of any size
@@ -75,7 +75,7 @@ class PdfPages {
     // by something other than a writable regular file); Error() then says why.
     bool Open(const QString& path);
     // Appends every page of `view`; false when the pages could not be written.
-    bool Add(const PageView& view);
+    bool Add(const DocumentPages& view);
     // Completes the file (one blank page when no page was added); false when it could not be
     // written.
     bool Finish();
@@ -84,7 +84,7 @@ class PdfPages {
     const std::string& Error() const { return error_; }
 
   private:
-    bool Begin(const PageView* view);
+    bool Begin(const DocumentPages* view);
     bool Failed();
     bool WriteFailed();
 
@@ -98,12 +98,12 @@ class PdfPages {
 
 // Writes every page of every view, in order, into one PDF file at `path`. Returns false when
 // the file could not be written.
-bool WritePdf(const std::vector<const PageView*>& views, const QString& path);
+bool WritePdf(const std::vector<const DocumentPages*>& views, const QString& path);
 
 // Writes page i of `view` as `<prefix>-<i>.png` (from 1) into `folder` at `dpi`, each file
 // complete or not at all. Returns the number of pictures written, or -1 when one could not be
 // written; `error` then holds the German reason.
-int WritePngPages(const PageView& view, const QString& folder, const QString& prefix, int dpi,
+int WritePngPages(const DocumentPages& view, const QString& folder, const QString& prefix, int dpi,
                   std::string* error = nullptr);
 
 }  // namespace qb6::render

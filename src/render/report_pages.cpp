@@ -6,9 +6,9 @@
 namespace qb6::render {
 namespace {
 
-std::unique_ptr<PageView> LaidOut(const ReportSession& session, doc::Document document,
-                                  bool markers_shown) {
-    auto pages = std::make_unique<PageView>();
+std::unique_ptr<DocumentPages> LaidOut(const ReportSession& session, doc::Document document,
+                                       bool markers_shown) {
+    auto pages = std::make_unique<DocumentPages>();
     pages->SetPictureFolder(session.TableFolder());
     // Switched before the document comes, so that it is laid out once.
     pages->SetMarkersShown(markers_shown);
@@ -18,11 +18,11 @@ std::unique_ptr<PageView> LaidOut(const ReportSession& session, doc::Document do
 
 }  // namespace
 
-std::unique_ptr<PageView> ShownReportPages(const ReportSession& session, bool markers_shown) {
+std::unique_ptr<DocumentPages> ShownReportPages(const ReportSession& session, bool markers_shown) {
     return LaidOut(session, session.Document(), markers_shown);
 }
 
-std::unique_ptr<PageView> PrintedReportPages(const ReportSession& session) {
+std::unique_ptr<DocumentPages> PrintedReportPages(const ReportSession& session) {
     doc::Document printed = session.Document();
     doc::RunMergePass(printed, PrintMergeCallback());
     return LaidOut(session, std::move(printed), false);

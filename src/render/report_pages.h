@@ -6,16 +6,16 @@
 
 #include <memory>
 
-#include "render/page_view.h"
+#include "render/document_pages.h"
 #include "report/report_session.h"
 
 namespace qb6::render {
 
 // As the viewer shows it, with the merge-field markers as `markers_shown` says.
-std::unique_ptr<PageView> ShownReportPages(const ReportSession& session,
-                                           bool markers_shown = false);
+std::unique_ptr<DocumentPages> ShownReportPages(const ReportSession& session,
+                                                bool markers_shown = false);
 
 // As it is printed: after the print merge pass, without markers.
-std::unique_ptr<PageView> PrintedReportPages(const ReportSession& session);
+std::unique_ptr<DocumentPages> PrintedReportPages(const ReportSession& session);
 
 }  // namespace qb6::render

@@ -1,11 +1,11 @@
 #include <exception>
 
-#include "report/kv_schule.h"
+#include "report/records.h"
 #include "tables/table.h"
 
 namespace qb6 {
 
-bool TKVSchueler::LoadPupil(tables::Table& pupils, int32_t pupil_id, double today) {
+bool PupilRecord::LoadPupil(tables::Table& pupils, int32_t pupil_id, double today) {
     Clear(today);
     try {
         if (!pupils.Locate("ID", {int64_t{pupil_id}})) return false;

@@ -117,8 +117,8 @@ void ReportSession::ShowCurrentReport() {
     form_type_ = t.FieldByName("Formulartyp").AsString();
     ShowDocument(form_type_);
 
-    prior_visible_ = true;
-    next_visible_ = true;
+    can_step_back_ = true;
+    can_step_forward_ = true;
     for (ReportSessionObserver* observer : observers_)
         observer->ReportShown(*this);
 }
@@ -212,8 +212,8 @@ bool ReportSession::ShowReportAt(int position) {
 }
 
 void ReportSession::UpdateArrowButtons() {
-    prior_visible_ = reports_ && !reports_->Bof();
-    next_visible_ = reports_ && !reports_->Eof();
+    can_step_back_ = reports_ && !reports_->Bof();
+    can_step_forward_ = reports_ && !reports_->Eof();
 }
 
 void ReportSession::CursorFirst() {

@@ -14,7 +14,7 @@
 #include "files/work_folder.h"
 #include "report/clock.h"
 #include "report/document_read_ahead.h"
-#include "report/kv_schule.h"
+#include "report/records.h"
 #include "tables/session.h"
 #include "tables/table.h"
 
@@ -101,8 +101,8 @@ class ReportSession {
     // after any move that shows a report. A position outside 1 … RecordCount() changes
     // nothing and gives false.
     bool ShowReportAt(int position);
-    bool PriorButtonVisible() const { return prior_visible_; }
-    bool NextButtonVisible() const { return next_visible_; }
+    bool CanStepBack() const { return can_step_back_; }
+    bool CanStepForward() const { return can_step_forward_; }
 
     // Raw cursor moves of the report table for walking all reports (the export); they show
     // nothing. A closed table is at BOF and EOF.
@@ -119,8 +119,8 @@ class ReportSession {
     int RecNo() const;
     int RecordCount() const;
 
-    const TKVZeugnis& Zeugnis() const { return zeugnis_; }
-    const TKVSchueler& Schueler() const { return schueler_; }
+    const ReportRecord& Zeugnis() const { return zeugnis_; }
+    const PupilRecord& Schueler() const { return schueler_; }
     // The current report's column "SchuelerID", and whether the pupil table has that pupil.
     int32_t PupilId() const { return pupil_id_; }
     bool PupilFound() const { return pupil_found_; }
@@ -160,8 +160,8 @@ class ReportSession {
     std::unique_ptr<DocumentReadAhead> read_ahead_;  // while the export walks the reports
     std::vector<ReportSessionObserver*> observers_;
 
-    TKVZeugnis zeugnis_;
-    TKVSchueler schueler_;
+    ReportRecord zeugnis_;
+    PupilRecord schueler_;
     int32_t pupil_id_ = 0;
     bool pupil_found_ = false;
     std::string position_text_;
@@ -172,8 +172,8 @@ class ReportSession {
     bool has_document_ = false;
     // The position whose document document_ is: showing it again reads nothing (0: none).
     int document_position_ = 0;
-    bool prior_visible_ = false;
-    bool next_visible_ = false;
+    bool can_step_back_ = false;
+    bool can_step_forward_ = false;
 };
 
 }  // namespace qb6

@@ -56,10 +56,10 @@ class ClassPanelsTest : public ::testing::Test {
         window_ = NewWindow();
     }
 
-    std::unique_ptr<TfrmMain> NewWindow() {
+    std::unique_ptr<MainWindow> NewWindow() {
         ReportSessionOptions options;
         options.work_folder = scratch_.Path("work");
-        auto window = std::make_unique<TfrmMain>(options);
+        auto window = std::make_unique<MainWindow>(options);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));  // for the shortcuts
@@ -93,7 +93,7 @@ class ClassPanelsTest : public ::testing::Test {
     }
 
     qb6::testing::Scratch scratch_;
-    std::unique_ptr<TfrmMain> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(ClassPanelsTest, PupilListFiltersJumpsAndFollowsTheArrows) {

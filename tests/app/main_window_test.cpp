@@ -23,8 +23,8 @@
 
 #include "app/elided_label.h"
 #include "app/error_text.h"
-#include "app/kv_prog.h"
 #include "app/page_view.h"
+#include "app/program.h"
 #include "app_test_support.h"
 #include "arrow_scenarios.h"
 #include "document/queries.h"
@@ -51,7 +51,7 @@ class MainWindowTest : public ::testing::Test {
         window_.reset();
         ReportSessionOptions options;
         options.work_folder = scratch_.Path("work");
-        window_ = std::make_unique<TfrmMain>(options);
+        window_ = std::make_unique<MainWindow>(options);
         window_->show();
     }
 
@@ -92,12 +92,12 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnisdaten exportieren"))->isEnabled());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken…"))->isEnabled());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF…"))->isEnabled());
-        EXPECT_EQ(KVProg().WaitNotice(), nullptr);
+        EXPECT_EQ(TheProgram().WaitNotice(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     }
 
     qb6::testing::Scratch scratch_;
-    std::unique_ptr<TfrmMain> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, StartsWithOnlyTheOpenCommand) {
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, OpensTheSampleClassOnItsFirstReport) {
     EXPECT_EQ(LabelText("lbZoom"), QStringLiteral("100 %"));
     Button("btZoomIn")->click();
     EXPECT_EQ(LabelText("lbZoom"), QStringLiteral("110 %"));
-    EXPECT_EQ(KVProg().WaitNotice(), nullptr);
+    EXPECT_EQ(TheProgram().WaitNotice(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Button("btOpen")->isEnabled());
 }
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, PrintingHidesTheMarkersMergesAndWritesAllPages) {
     });
     Button("btPrint")->click();
     ASSERT_EQ(answerer.Seen().size(), 1u);
-    const TKVSchueler& pupil = window_->Session().Schueler();
+    const PupilRecord& pupil = window_->Session().Schueler();
     EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(),
               "Zeugnis 7b " + pupil.Vorname + " " + pupil.Name + ".pdf");
     // The button shows what the view shows: printing hid the markers, the next click shows
@@ -548,7 +548,7 @@ TEST_F(MainWindowTest, RecentFilesAndFoldersAreKeptAcrossStarts) {
                 open->reject();
             }
         });
-        window_->btOpenClick();
+        window_->ChooseAndOpenFile();
         EXPECT_EQ(start_folder.toStdString(), Scratch("zwei"));
     }
 
@@ -590,7 +590,7 @@ TEST_F(MainWindowTest, EveryWindowAndDialogHasItsExactCaption) {
         std::function<void()> run;
         std::vector<QString> titles;
     } cases[] = {
-        {"open", [&] { window_->btOpenClick(); }, {QStringLiteral("Zeugnisdatei öffnen")}},
+        {"open", [&] { window_->ChooseAndOpenFile(); }, {QStringLiteral("Zeugnisdatei öffnen")}},
         {"help",
          [&] { MenuEntry(QStringLiteral("&Hilfe"))->trigger(); },
          {QStringLiteral(" Hilfe")}},
@@ -601,7 +601,7 @@ TEST_F(MainWindowTest, EveryWindowAndDialogHasItsExactCaption) {
          [&] { Open(QB6_SOURCE_DIR "/samples/Klasse_3a.qb5"); },
          {QStringLiteral("QB6 Viewer")}},
         {"export",
-         [&] { window_->mnuExportNotendateiXMLClick(); },
+         [&] { window_->ChooseAndExportGradeFile(); },
          {QStringLiteral("Notendatei speichern unter")}},
         {"password",
          [&] { Open(QB6_SOURCE_DIR "/samples/Klasse_9c_verschluesselt.qb6"); },
@@ -640,7 +640,7 @@ TEST_F(MainWindowTest, ExportPresetsTheNameAndClosesWithItsNotice) {
         preset = QFileInfo(save->selectedFiles().value(0)).completeBaseName();
         save->selectFile(QString::fromStdString(target));
     });
-    window_->mnuExportNotendateiXMLClick();
+    window_->ChooseAndExportGradeFile();
     EXPECT_EQ(preset, QStringLiteral("Zeugnisdaten 2009-2010-1_5_1"));
     ASSERT_EQ(answerer.Seen().size(), 2u);
     EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral("Notendatei speichern unter"));

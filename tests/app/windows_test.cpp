@@ -16,8 +16,8 @@
 
 #include "app/command_line.h"
 #include "app/info_window.h"
-#include "app/kv_prog.h"
 #include "app/password_dialog.h"
+#include "app/program.h"
 #include "app/rtf_view.h"
 #include "app_test_support.h"
 #include "scratch.h"
@@ -30,7 +30,7 @@ using testing::Child;
 using testing::DialogAnswerer;
 
 TEST(WaitNotice, ShowingTwiceKeepsOneNoticeWithTheLastText) {
-    TKVProg& program = KVProg();
+    Program& program = TheProgram();
     program.ShowWaitNotice(QStringLiteral("eins"));
     QWidget* first = program.WaitNotice();
     program.ShowWaitNotice(QStringLiteral("zwei"));
@@ -43,10 +43,10 @@ TEST(WaitNotice, ShowingTwiceKeepsOneNoticeWithTheLastText) {
 }
 
 TEST(ProgramObject, ProductTextsAndProgramFolder) {
-    EXPECT_EQ(KVProg().ProductName, QStringLiteral("KVS QB6 Viewer"));
-    EXPECT_EQ(KVProg().ProductVersion, QStringLiteral("1.4"));
-    EXPECT_TRUE(TKVProg::ProgramFolder().endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(QFileInfo::exists(TKVProg::ProgramFolder() + QStringLiteral("app_tests")));
+    EXPECT_EQ(TheProgram().ProductName, QStringLiteral("KVS QB6 Viewer"));
+    EXPECT_EQ(TheProgram().ProductVersion, QStringLiteral("1.4"));
+    EXPECT_TRUE(Program::ProgramFolder().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo::exists(Program::ProgramFolder() + QStringLiteral("app_tests")));
 }
 
 TEST(HelpWindow, ShowsTheHelpTextAndAnswersOkForEscOnly) {
@@ -104,7 +104,7 @@ TEST(InfoWindow, ShowsNameVersionNoticeAndTheWebPageHost) {
             if (!label->objectName().isEmpty()) labels[label->objectName()] = label->text();
         }
     });
-    KVProg().ShowInfo(QString());
+    TheProgram().ShowInfo(QString());
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].title, QStringLiteral(" Infos zum Programm"));
     EXPECT_EQ(labels[QStringLiteral("Label2")], QStringLiteral("Tervan Software"));
@@ -144,7 +144,7 @@ TEST(DesktopShortcut, TellsTheResultInATaskDialog) {
         if (c.desktop) std::filesystem::create_directories(home.Path("Desktop"));
         if (c.subfolder) std::filesystem::create_directories(home.Path("Desktop/Tervan Software"));
         DialogAnswerer answerer;
-        KVProg().CreateDesktopShortcut();
+        TheProgram().CreateDesktopShortcut();
         const std::vector<QString> texts = answerer.Texts();
         ASSERT_EQ(texts.size(), c.dialogs.size());
         for (size_t i = 0; i < texts.size(); ++i)

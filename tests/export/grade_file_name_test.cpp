@@ -19,7 +19,7 @@ TEST(PresetGradeFileName, FollowsSchoolYearHalfYearAndClass) {
              Case{"", 0, "", "Zeugnisdaten -0_"},
              Case{"2024/2025", 2, "Gr\xFCn", "Zeugnisdaten 2024-2025-2_Grün"},
          }) {
-        TKVZeugnis z;
+        ReportRecord z;
         z.Schuljahr = c.school_year;
         z.Halbjahr = c.half_year;
         z.Klasse = c.klasse;

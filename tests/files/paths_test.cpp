@@ -8,11 +8,11 @@
 namespace qb6::files {
 namespace {
 
-TEST(PathsTest, AddTrailingBackslash) {
+TEST(PathsTest, WithTrailingSlash) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"a//", "a//"}};
     for (const auto& [path, expected] : cases)
-        EXPECT_EQ(AddTrailingBackslash(path), expected);
+        EXPECT_EQ(WithTrailingSlash(path), expected);
 }
 
 TEST(PathsTest, JoinPath) {

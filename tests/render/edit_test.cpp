@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/page_view.h"
+#include "render/document_pages.h"
 #include "render_fixture.h"
 
 namespace qb6::render {
@@ -19,20 +19,20 @@ doc::Document GradeDocument() {
                                    FieldEnd(7), Text(" Ende")}))});
 }
 
-QString BodyText(const PageView& view) {
+QString BodyText(const DocumentPages& view) {
     return view.Layout().BodyText();
 }
 
 // A point just right of the boundary before the first `text` on page 0, in device units at
 // kDpi.
-QPointF JustAfterBoundaryBefore(const PageView& view, const QString& text) {
+QPointF JustAfterBoundaryBefore(const DocumentPages& view, const QString& text) {
     const Found found = FindText(view.Layout(), text);
     EXPECT_EQ(found.page, 0) << text.toStdString();
     return QPointF(found.rect.left() + 10, found.rect.center().y()) * (kDpi / 1440.0);
 }
 
 TEST(PageViewTyping, ClickPlacesTheCaretAndTheTextIsLaidOutThere) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
     ASSERT_TRUE(view.PlaceCaret(0, JustAfterBoundaryBefore(view, "Ende"), kDpi));
     view.InsertText("sehr ");
@@ -44,17 +44,17 @@ TEST(PageViewTyping, ClickPlacesTheCaretAndTheTextIsLaidOutThere) {
     EXPECT_FALSE(view.PlaceCaret(0, QPointF(100, 5), kDpi));
 
     view.DeleteBackward();  // the space typed last
-    view.MoveCaret(PageView::CaretMove::kLineEnd);
+    view.MoveCaret(DocumentPages::CaretMove::kLineEnd);
     view.DeleteBackward();  // the "e" of "Ende"
-    view.MoveCaret(PageView::CaretMove::kLineStart);
+    view.MoveCaret(DocumentPages::CaretMove::kLineStart);
     view.DeleteForward();  // the "N"
     EXPECT_EQ(BodyText(view), "ote: gut sehrEnd");
 }
 
 TEST(PageViewTyping, KeptOverMarkersAndMergePassGoneWithTheNextDocument) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
-    view.MoveCaret(PageView::CaretMove::kLineEnd);
+    view.MoveCaret(DocumentPages::CaretMove::kLineEnd);
     view.InsertText("!");
     view.SetMarkersShown(true);
     EXPECT_EQ(BodyText(view), "Note: [gut] Ende!");
@@ -84,7 +84,7 @@ TEST(PageViewTyping, KeptOverMarkersAndMergePassGoneWithTheNextDocument) {
 }
 
 TEST(PageViewTyping, NewParagraphsRepaginateAndTheCaretFollows) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
     ASSERT_EQ(view.PageCount(), 1);
     for (int i = 0; i < 80; ++i) {
@@ -95,12 +95,12 @@ TEST(PageViewTyping, NewParagraphsRepaginateAndTheCaretFollows) {
     ASSERT_TRUE(view.Caret().has_value());
     EXPECT_EQ(view.Caret()->page, 1);
     EXPECT_EQ(BodyText(view).right(15), "\nNote: gut Ende");
-    view.MoveCaret(PageView::CaretMove::kUp);
-    view.MoveCaret(PageView::CaretMove::kDown);
-    view.MoveCaret(PageView::CaretMove::kRight);
+    view.MoveCaret(DocumentPages::CaretMove::kUp);
+    view.MoveCaret(DocumentPages::CaretMove::kDown);
+    view.MoveCaret(DocumentPages::CaretMove::kRight);
     view.InsertText("x");
     EXPECT_EQ(BodyText(view).right(16), "\nNxote: gut Ende");
-    view.MoveCaret(PageView::CaretMove::kLineStart);
+    view.MoveCaret(DocumentPages::CaretMove::kLineStart);
     for (int i = 0; i < 80; ++i) {
         view.DeleteBackward();
     }

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "render/char_formats.h"
+#include "render/document_pages.h"
 #include "render/hyphenation.h"
 #include "render/page_layout.h"
-#include "render/page_view.h"
 #include "render_fixture.h"
 
 namespace qb6::render {
@@ -447,7 +447,7 @@ TEST(PageLayout, RowsBreakBetweenTheLinesOfTheirCells) {
 TEST(PageLayout, HeaderIsPaintedOnEveryPage) {
     doc::Document document = DocumentOf(Paragraphs(120));
     document.parts.push_back(HeaderPart("KOPFZEILE KOPFZEILE", doc::PageRange::kAllPages));
-    PageView view;
+    DocumentPages view;
     view.SetDocument(document);
     ASSERT_EQ(view.PageCount(), 3);
     const QSize size = view.PageSize(96).toSize();

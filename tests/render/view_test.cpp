@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "render/document_pages.h"
 #include "render/page_output.h"
-#include "render/page_view.h"
 #include "render_fixture.h"
 
 namespace qb6::render {
@@ -24,19 +24,19 @@ doc::Document GradeDocument() {
                                    FieldEnd(7), Text(" Ende")}))});
 }
 
-QString BodyText(const PageView& view) {
+QString BodyText(const DocumentPages& view) {
     return view.Layout().BodyText();
 }
 
 // The centre of the first occurrence of `text` on page 0, in device units at `dpi`.
-QPointF CentreOf(const PageView& view, const QString& text, double dpi) {
+QPointF CentreOf(const DocumentPages& view, const QString& text, double dpi) {
     const Found found = FindText(view.Layout(), text);
     EXPECT_EQ(found.page, 0) << text.toStdString();
     return found.rect.center() * (dpi / 1440.0);
 }
 
 TEST(PageViewMarkers, ShownAroundFieldsAndRemovedAgain) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
     EXPECT_EQ(BodyText(view), "Note: gut Ende");
     view.SetMarkersShown(true);
@@ -59,14 +59,14 @@ TEST(PageViewMarkers, ShownAroundFieldsAndRemovedAgain) {
 }
 
 TEST(PageViewMarkers, SettingSurvivesANewDocument) {
-    PageView view;
+    DocumentPages view;
     view.SetMarkersShown(true);
     view.SetDocument(GradeDocument());
     EXPECT_EQ(BodyText(view), "Note: [gut] Ende");
 }
 
 TEST(PageViewFieldAt, FindsTheFieldUnderThePointOnly) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
     for (double dpi : {96.0, 144.0}) {
         EXPECT_EQ(view.FieldAt(0, CentreOf(view, "gut", dpi), dpi), "Note_D@zeugnis") << dpi;
@@ -81,7 +81,7 @@ TEST(PageViewFieldAt, FindsTheFieldUnderThePointOnly) {
 }
 
 TEST(PageViewMergePass, ReplacesTextsHidesMarkersAndKeepsTheField) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(GradeDocument());
     view.SetMarkersShown(true);
     int calls = 0;
@@ -99,7 +99,7 @@ TEST(PageViewMergePass, ReplacesTextsHidesMarkersAndKeepsTheField) {
 
 // A small page with the variables of a watermark, painted into an image at `dpi`.
 QImage PaintedPage(const doc::Document& document, double dpi) {
-    PageView view;
+    DocumentPages view;
     view.SetDocument(document);
     const QSize size = view.PageSize(dpi).toSize();
     QImage image(size, QImage::Format_RGB32);
@@ -191,7 +191,7 @@ TEST(PageViewWatermark, BackgroundPictureFromThePictureFolderOnly) {
         }
         doc::Document document = FramedDocument("HG", c.variable);
         for (const bool with_folder : {true, false}) {
-            PageView view;
+            DocumentPages view;
             if (with_folder) view.SetPictureFolder(folder.path().toStdString());
             view.SetDocument(document);
             QImage image(view.PageSize(96).toSize(), QImage::Format_RGB32);
@@ -212,10 +212,10 @@ TEST(PageOutput, PdfHoldsEveryPageOfEveryDocument) {
     std::vector<doc::Block> long_text;
     for (int i = 0; i < 60; ++i)
         long_text.push_back(Block(Para({Text("Zeile " + std::to_string(i + 1))})));
-    PageView two_pages;
+    DocumentPages two_pages;
     two_pages.SetDocument(DocumentOf(long_text));
     ASSERT_EQ(two_pages.PageCount(), 2);
-    PageView one_page;
+    DocumentPages one_page;
     one_page.SetDocument(GradeDocument());
 
     QTemporaryDir folder;

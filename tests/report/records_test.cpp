@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/datetime.h"
-#include "report/kv_schule.h"
+#include "report/records.h"
 
 namespace qb6 {
 namespace {
@@ -35,7 +35,7 @@ TEST(SchoolYear, FollowsTheMonthOfTheDate) {
 
 TEST(Records, ClearEmptiesEveryFieldAndSetsTheDefaults) {
     const double today = EncodeDate(2025, 3, 15) + 0.4;
-    TKVZeugnis z;
+    ReportRecord z;
     z.ID = 4;
     z.Klasse = "5a";
     z.Bundesland = "NW";
@@ -50,7 +50,7 @@ TEST(Records, ClearEmptiesEveryFieldAndSetsTheDefaults) {
     EXPECT_EQ(z.Stufe, 0);
     EXPECT_EQ(z.Ausstellungsdatum, 0);
 
-    TKVSchueler s;
+    PupilRecord s;
     s.ID = 9;
     s.Name = "Meier";
     s.Geschlecht = "w";
@@ -62,7 +62,7 @@ TEST(Records, ClearEmptiesEveryFieldAndSetsTheDefaults) {
     s.Abgangschule = "X";
     s.Versetzungsvermerk = "versetzt";
     s.Clear(today);
-    TKVSchueler expected;
+    PupilRecord expected;
     expected.Zugangdatum = EncodeDate(2025, 3, 15);
     EXPECT_EQ(s.ID, 0);
     EXPECT_EQ(s.Geschlecht, "M");

@@ -63,7 +63,7 @@ TEST_F(ReportSessionTest, OpensTheSampleClassOnItsFirstReport) {
     EXPECT_EQ(session.StatusText(),
               " Zeugnis:  2. Halbjahr 2024/2025    Stufe: GE 7     Klasse: 7b    ZID: 501    "
               "SID: 101  (Jonas Albrecht)");
-    const TKVZeugnis& z = session.Zeugnis();
+    const ReportRecord& z = session.Zeugnis();
     EXPECT_EQ(z.ID, 501);
     EXPECT_EQ(z.Schuljahr, "2024/2025");
     EXPECT_EQ(z.Halbjahr, 2);
@@ -72,7 +72,7 @@ TEST_F(ReportSessionTest, OpensTheSampleClassOnItsFirstReport) {
     EXPECT_EQ(z.Schulform, "GE");
     EXPECT_EQ(z.Stufe, 7);
     EXPECT_EQ(z.Ausstellungsdatum, Date(2025, 7, 11));
-    const TKVSchueler& s = session.Schueler();
+    const PupilRecord& s = session.Schueler();
     EXPECT_EQ(s.ID, 101);
     EXPECT_EQ(s.Name, "Albrecht");
     EXPECT_EQ(s.Geschlecht, "m");
@@ -83,8 +83,8 @@ TEST_F(ReportSessionTest, OpensTheSampleClassOnItsFirstReport) {
     EXPECT_EQ(session.FormType(), "QBZ");
     ASSERT_TRUE(session.HasDocument());
     EXPECT_EQ(doc::MergeFieldTextUtf8(session.Document(), "Note_AG@zeugnis"), "tg");
-    EXPECT_TRUE(session.PriorButtonVisible());
-    EXPECT_TRUE(session.NextButtonVisible());
+    EXPECT_TRUE(session.CanStepBack());
+    EXPECT_TRUE(session.CanStepForward());
 }
 
 TEST_F(ReportSessionTest, ArrowButtonsFollowTheCursor) {
@@ -93,8 +93,8 @@ TEST_F(ReportSessionTest, ArrowButtonsFollowTheCursor) {
         SCOPED_TRACE(scenario.reports);
         ReportSession session(Options());
         ASSERT_TRUE(session.Open(WriteClass(scenario.reports)).Opened());
-        EXPECT_TRUE(session.PriorButtonVisible());
-        EXPECT_TRUE(session.NextButtonVisible());
+        EXPECT_TRUE(session.CanStepBack());
+        EXPECT_TRUE(session.CanStepForward());
         for (size_t i = 0; i < scenario.steps.size(); ++i) {
             const testing::ArrowStep& step = scenario.steps[i];
             SCOPED_TRACE(i);
@@ -113,8 +113,8 @@ TEST_F(ReportSessionTest, ArrowButtonsFollowTheCursor) {
                     break;
             }
             EXPECT_EQ(session.PositionText(), step.position);
-            EXPECT_EQ(session.PriorButtonVisible(), step.prior);
-            EXPECT_EQ(session.NextButtonVisible(), step.next);
+            EXPECT_EQ(session.CanStepBack(), step.prior);
+            EXPECT_EQ(session.CanStepForward(), step.next);
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_F(ReportSessionTest, NothingCarriesOverToAReportWithoutPupilOrDocument) {
     EXPECT_EQ(session.PositionText(), "Zeugnis 2 von 2");
     EXPECT_NE(session.StatusText().find("    SID: 0  ( )"), std::string::npos)
         << session.StatusText();
-    const TKVSchueler& s = session.Schueler();
+    const PupilRecord& s = session.Schueler();
     EXPECT_EQ(s.ID, 0);
     EXPECT_EQ(s.Geschlecht, "M");
     EXPECT_EQ(s.Zugangdatum, Date(2025, 3, 15));
@@ -265,8 +265,8 @@ TEST_F(ReportSessionTest, FailedOpenLeavesNoTableOpen) {
     EXPECT_FALSE(session.IsOpen());
     EXPECT_EQ(session.TableFolder(), "");
     session.ShowNext();
-    EXPECT_FALSE(session.PriorButtonVisible());
-    EXPECT_FALSE(session.NextButtonVisible());
+    EXPECT_FALSE(session.CanStepBack());
+    EXPECT_FALSE(session.CanStepForward());
 
     // A refused file closes the earlier one as well.
     ASSERT_TRUE(session.Open(path).Opened());

@@ -13,10 +13,10 @@
 #include <functional>
 
 #include "app/application_setup.h"
-#include "app/kv_prog.h"
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
+#include "app/program.h"
 #include "tables/session.h"
 
 namespace {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     qb6::ReportSessionOptions options;
     options.work_folder = work.filePath(QStringLiteral("work")).toStdString();
-    qb6::app::TfrmMain window(options);
+    qb6::app::MainWindow window(options);
     window.resize(600, 400);
     window.show();
     Save(&window, "main-window-start");
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     Save(&window, "main-window-600x400");
     window.showMaximized();
     Save(&window, "main-window-maximised");
-    window.btShowFelderClick();
+    window.ToggleMarkers();
     window.View()->SetZoom(qb6::render::ZoomMode::kPercent, 100);
     Save(&window, "main-window-markers-100");
     window.showNormal();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     damaged.close();
     SaveModal("error-display", [&] { window.OpenChosenFile(damaged.fileName()); });
     QApplication::processEvents();
-    SaveModal("help-window", [&] { window.mnuHelpIndexClick(); });
-    SaveModal("info-window", [&] { window.acHelpInfoExecute(); });
+    SaveModal("help-window", [&] { window.ShowHelp(); });
+    SaveModal("info-window", [&] { window.ShowProgramInfo(); });
     return 0;
 }

@@ -11,14 +11,14 @@ class QWidget;
 
 namespace qb6::app {
 
-class TKVProg {
+class Program {
   public:
     // Starts with the product name "KVS-Programm" and empty texts, then reads the product
     // texts compiled into the program.
-    TKVProg();
-    ~TKVProg();
-    TKVProg(const TKVProg&) = delete;
-    TKVProg& operator=(const TKVProg&) = delete;
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     void ReadVersionInfo();
 
@@ -30,14 +30,14 @@ class TKVProg {
     static QString ProgramFolder();
 
     // The window the wait notice and the secondary windows are centred on.
-    void SetMainWindow(QWidget* window) { main_window_ = window; }
-    QWidget* MainWindow() const { return main_window_; }
+    void SetWindow(QWidget* window) { main_window_ = window; }
+    QWidget* Window() const { return main_window_; }
 
     // Shows the one wait notice with `text` below "Bitte warten!" and paints it at once,
     // because the caller goes on working without returning to the event loop.
     void ShowWaitNotice(const QString& text);
     void CloseWaitNotice();
-    TfrmKVWaitInfo* WaitNotice() const { return wait_notice_; }
+    WaitNoticeWindow* WaitNotice() const { return wait_notice_; }
 
     // The info window; an empty title shows the product name.
     void ShowInfo(const QString& title);
@@ -45,12 +45,12 @@ class TKVProg {
     void CreateDesktopShortcut();
 
   private:
-    QPointer<TfrmKVWaitInfo> wait_notice_;
+    QPointer<WaitNoticeWindow> wait_notice_;
     QPointer<QWidget> main_window_;
 };
 
 // The one program object of the run; it exists from the start of main() to its end.
-TKVProg& KVProg();
+Program& TheProgram();
 
 // Shows the RTF document `resource_name` (a file of the program's resources, name compared
 // without regard to case) in the modal message window under `caption`; true when the window

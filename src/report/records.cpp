@@ -1,4 +1,4 @@
-#include "report/kv_schule.h"
+#include "report/records.h"
 
 #include <cmath>
 
@@ -30,14 +30,14 @@ int32_t HalfYearOf(double date) {
     return month >= 2 && month <= 7 ? 2 : 1;
 }
 
-void TKVZeugnis::Clear(double today) {
-    *this = TKVZeugnis{};
+void ReportRecord::Clear(double today) {
+    *this = ReportRecord{};
     Schuljahr = SchoolYearOf(today);
     Halbjahr = HalfYearOf(today);
 }
 
-void TKVSchueler::Clear(double today) {
-    *this = TKVSchueler{};
+void PupilRecord::Clear(double today) {
+    *this = PupilRecord{};
     Zugangdatum = std::trunc(today);
 }
 

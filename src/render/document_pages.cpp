@@ -1,4 +1,4 @@
-#include "render/page_view.h"
+#include "render/document_pages.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -10,13 +10,13 @@
 
 namespace qb6::render {
 
-PageView::PageView() : document_(std::make_unique<doc::Document>()) {
+DocumentPages::DocumentPages() : document_(std::make_unique<doc::Document>()) {
     Relayout();
 }
 
-PageView::~PageView() = default;
+DocumentPages::~DocumentPages() = default;
 
-void PageView::SetDocument(doc::Document document) {
+void DocumentPages::SetDocument(doc::Document document) {
     // The layout refers to the document: drop it before the document it points into.
     layout_.reset();
     document_ = std::make_unique<doc::Document>(std::move(document));
@@ -26,22 +26,22 @@ void PageView::SetDocument(doc::Document document) {
     Relayout();
 }
 
-void PageView::Clear() {
+void DocumentPages::Clear() {
     SetDocument(doc::Document{});
 }
 
-void PageView::SetPictureFolder(std::filesystem::path folder) {
+void DocumentPages::SetPictureFolder(std::filesystem::path folder) {
     picture_folder_ = std::move(folder);
     background_.reset();
 }
 
-void PageView::SetMarkersShown(bool shown) {
+void DocumentPages::SetMarkersShown(bool shown) {
     if (shown == markers_shown_) return;
     markers_shown_ = shown;
     Relayout();
 }
 
-void PageView::RunMergePass(const doc::MergeCallback& callback) {
+void DocumentPages::RunMergePass(const doc::MergeCallback& callback) {
     markers_shown_ = false;
     layout_.reset();
     doc::RunMergePass(*document_, callback);
@@ -49,18 +49,18 @@ void PageView::RunMergePass(const doc::MergeCallback& callback) {
     Relayout();
 }
 
-void PageView::Relayout() {
+void DocumentPages::Relayout() {
     layout_.reset();
     layout_ = std::make_unique<PageLayout>(*document_, markers_shown_);
     caret_ = std::clamp(caret_, 0, std::max(0, layout_->BodyLength() - 1));
     if (anchor_) anchor_ = std::clamp(*anchor_, 0, std::max(0, layout_->BodyLength() - 1));
 }
 
-PageView::Snapshot PageView::Take() const {
+DocumentPages::Snapshot DocumentPages::Take() const {
     return {*document_, caret_, anchor_};
 }
 
-void PageView::Restore(Snapshot snapshot) {
+void DocumentPages::Restore(Snapshot snapshot) {
     layout_.reset();
     *document_ = std::move(snapshot.document);
     caret_ = snapshot.caret;
@@ -69,14 +69,14 @@ void PageView::Restore(Snapshot snapshot) {
     Relayout();
 }
 
-void PageView::ForgetEdits() {
+void DocumentPages::ForgetEdits() {
     undo_.clear();
     redo_.clear();
     typing_end_.reset();
     anchor_.reset();
 }
 
-void PageView::Undo() {
+void DocumentPages::Undo() {
     if (undo_.empty()) return;
     redo_.push_back(Take());
     Snapshot snapshot = std::move(undo_.back());
@@ -84,7 +84,7 @@ void PageView::Undo() {
     Restore(std::move(snapshot));
 }
 
-void PageView::Redo() {
+void DocumentPages::Redo() {
     if (redo_.empty()) return;
     undo_.push_back(Take());
     Snapshot snapshot = std::move(redo_.back());
@@ -92,7 +92,7 @@ void PageView::Redo() {
     Restore(std::move(snapshot));
 }
 
-void PageView::Edit(int from, int to, const QString& text, bool typing) {
+void DocumentPages::Edit(int from, int to, const QString& text, bool typing) {
     const bool joins = typing && typing_end_ == from && from == to;
     if (!joins) {
         undo_.push_back(Take());
@@ -107,7 +107,7 @@ void PageView::Edit(int from, int to, const QString& text, bool typing) {
     Relayout();
 }
 
-bool PageView::PlaceCaret(int index, QPointF point, double dpi, bool extend) {
+bool DocumentPages::PlaceCaret(int index, QPointF point, double dpi, bool extend) {
     if (dpi <= 0) return false;
     const std::optional<int> position = layout_->BodyPositionAt(index, point * (kLayoutDpi / dpi));
     if (!position) return false;
@@ -121,28 +121,28 @@ bool PageView::PlaceCaret(int index, QPointF point, double dpi, bool extend) {
     return true;
 }
 
-std::pair<int, int> PageView::Selection() const {
+std::pair<int, int> DocumentPages::Selection() const {
     if (!anchor_) return {caret_, caret_};
     return {std::min(*anchor_, caret_), std::max(*anchor_, caret_)};
 }
 
-void PageView::SelectAll() {
+void DocumentPages::SelectAll() {
     anchor_ = 0;
     caret_ = std::max(0, layout_->BodyLength() - 1);
     typing_end_.reset();
 }
 
-QString PageView::SelectedText() const {
+QString DocumentPages::SelectedText() const {
     const auto [from, to] = Selection();
     return layout_->BodyTextBetween(from, to);
 }
 
-QString PageView::SelectedHtml() const {
+QString DocumentPages::SelectedHtml() const {
     const auto [from, to] = Selection();
     return layout_->BodyHtmlBetween(from, to);
 }
 
-void PageView::MoveCaret(CaretMove move, bool extend) {
+void DocumentPages::MoveCaret(CaretMove move, bool extend) {
     if (!extend) {
         anchor_.reset();
     } else if (!anchor_) {
@@ -186,14 +186,14 @@ void PageView::MoveCaret(CaretMove move, bool extend) {
     }
 }
 
-void PageView::InsertText(const QString& text) {
+void DocumentPages::InsertText(const QString& text) {
     if (text.isEmpty()) return;
     const auto [from, to] = Selection();
     // A paragraph break is a step of its own.
     Edit(from, to, text, !text.contains(QLatin1Char('\n')));
 }
 
-void PageView::DeleteBackward() {
+void DocumentPages::DeleteBackward() {
     const auto [from, to] = Selection();
     if (from != to) {
         Edit(from, to, {});
@@ -202,7 +202,7 @@ void PageView::DeleteBackward() {
     }
 }
 
-void PageView::DeleteForward() {
+void DocumentPages::DeleteForward() {
     const auto [from, to] = Selection();
     if (from != to) {
         Edit(from, to, {});
@@ -211,29 +211,29 @@ void PageView::DeleteForward() {
     }
 }
 
-int PageView::PageCount() const {
+int DocumentPages::PageCount() const {
     return layout_->PageCount();
 }
 
-bool PageView::PagesCutOff() const {
+bool DocumentPages::PagesCutOff() const {
     return layout_->CutOff();
 }
 
-QSizeF PageView::PageSizeTwips() const {
+QSizeF DocumentPages::PageSizeTwips() const {
     return layout_->PageSize(0);
 }
 
-QSizeF PageView::PageSize(double dpi) const {
+QSizeF DocumentPages::PageSize(double dpi) const {
     const QSizeF twips = layout_->PageSize(0);
     return {TwipsToDevice(twips.width(), dpi), TwipsToDevice(twips.height(), dpi)};
 }
 
-const WatermarkPicture& PageView::Background() const {
+const WatermarkPicture& DocumentPages::Background() const {
     if (!background_) background_ = LoadWatermarkPicture(*document_, picture_folder_);
     return *background_;
 }
 
-void PageView::Paint(QPainter& painter, int index, double x_dpi, double y_dpi) const {
+void DocumentPages::Paint(QPainter& painter, int index, double x_dpi, double y_dpi) const {
     if (index < 0 || index >= PageCount() || x_dpi <= 0 || y_dpi <= 0) return;
     const QSizeF size = PageSize(1);  // inches
     const int x_res = static_cast<int>(std::lround(x_dpi));
@@ -254,7 +254,7 @@ void PageView::Paint(QPainter& painter, int index, double x_dpi, double y_dpi) c
     painter.restore();
 }
 
-std::optional<std::string> PageView::FieldAt(int index, QPointF point, double dpi) const {
+std::optional<std::string> DocumentPages::FieldAt(int index, QPointF point, double dpi) const {
     if (dpi <= 0) return std::nullopt;
     return layout_->FieldAt(index, point * (kLayoutDpi / dpi));
 }

@@ -1,4 +1,4 @@
-#include "app/kv_prog.h"
+#include "app/program.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,34 +43,34 @@ QString FindRtfResource(const QString& name) {
 // An installed icon file beside the program (<prefix>/share/icons/...), else the theme name.
 QString ShortcutIcon() {
     const QString installed =
-        QDir(TKVProg::ProgramFolder())
+        QDir(Program::ProgramFolder())
             .absoluteFilePath(QStringLiteral("../share/icons/hicolor/scalable/apps/qb6viewer.svg"));
     return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : QStringLiteral("qb6viewer");
 }
 
 }  // namespace
 
-TKVProg::TKVProg() {
+Program::Program() {
     ReadVersionInfo();
 }
 
-TKVProg::~TKVProg() = default;
+Program::~Program() = default;
 
-void TKVProg::ReadVersionInfo() {
+void Program::ReadVersionInfo() {
     ProductName = QString::fromUtf8(kProductName);
     ProductVersion = QString::fromUtf8(kProductVersion);
     LegalNotice = QString::fromUtf8(kLegalNotice);
 }
 
-QString TKVProg::ProgramFolder() {
+QString Program::ProgramFolder() {
     QString folder = QCoreApplication::applicationDirPath();
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }
 
-void TKVProg::ShowWaitNotice(const QString& text) {
+void Program::ShowWaitNotice(const QString& text) {
     if (wait_notice_ == nullptr) {
-        wait_notice_ = new TfrmKVWaitInfo;
+        wait_notice_ = new WaitNoticeWindow;
         CenterOn(wait_notice_, main_window_);
     }
     wait_notice_->SetText(text);
@@ -79,20 +79,20 @@ void TKVProg::ShowWaitNotice(const QString& text) {
     wait_notice_->repaint();
 }
 
-void TKVProg::CloseWaitNotice() {
+void Program::CloseWaitNotice() {
     if (wait_notice_ == nullptr) return;
     wait_notice_->close();
     wait_notice_ = nullptr;
 }
 
-void TKVProg::ShowInfo(const QString& title) {
-    TfrmKVPInfoFRM info(main_window_, title.isEmpty() ? ProductName : title, ProductVersion,
-                        LegalNotice);
+void Program::ShowInfo(const QString& title) {
+    InfoWindow info(main_window_, title.isEmpty() ? ProductName : title, ProductVersion,
+                    LegalNotice);
     CenterOn(&info, main_window_);
     info.exec();
 }
 
-void TKVProg::CreateDesktopShortcut() {
+void Program::CreateDesktopShortcut() {
     files::ShortcutRequest request;
     request.target = QCoreApplication::applicationFilePath().toStdString();
     request.working_folder = ProgramFolder().toStdString();
@@ -122,17 +122,17 @@ void TKVProg::CreateDesktopShortcut() {
     }
 }
 
-TKVProg& KVProg() {
-    static TKVProg program;
+Program& TheProgram() {
+    static Program program;
     return program;
 }
 
 bool ShowRtfMessage(const QString& resource_name, const QString& caption) {
     const QString file = FindRtfResource(resource_name);
-    TfrmKVRTFMessage window(KVProg().MainWindow());
+    RtfMessageWindow window(TheProgram().Window());
     if (!caption.isEmpty()) window.setWindowTitle(caption);
     window.LoadFile(file);
-    CenterOn(&window, KVProg().MainWindow());
+    CenterOn(&window, TheProgram().Window());
     return window.exec() == QDialog::Accepted;
 }
 

@@ -17,7 +17,7 @@ std::string SchoolYearOf(double date);
 // Half-year of a date: 2 for February to July, 1 for August to January; 0 below 1.
 int32_t HalfYearOf(double date);
 
-struct TKVZeugnis {
+struct ReportRecord {
     int32_t ID = -1;
     std::string Schuljahr;
     int32_t Halbjahr = 0;
@@ -31,7 +31,7 @@ struct TKVZeugnis {
     void Clear(double today);
 };
 
-struct TKVSchueler {
+struct PupilRecord {
     int32_t ID = 0;
     std::string SNR;
     std::string Name;

@@ -23,10 +23,10 @@ class QPainter;
 
 namespace qb6::render {
 
-class PageView {
+class DocumentPages {
   public:
-    PageView();
-    ~PageView();
+    DocumentPages();
+    ~DocumentPages();
 
     // Replaces the shown document and lays it out. The markers setting is kept.
     void SetDocument(doc::Document document);
