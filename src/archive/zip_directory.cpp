@@ -37,6 +37,23 @@ constexpr size_t kDirectoryOffset = 16;
 constexpr size_t kCommentLength = 20;
 }  // namespace end_record
 
+namespace zip64_locator {
+constexpr size_t kEndRecordOffset = 8;
+}  // namespace zip64_locator
+
+namespace zip64_end_record {
+constexpr size_t kEntries = 32;
+constexpr size_t kDirectorySize = 40;
+constexpr size_t kDirectoryOffset = 48;
+}  // namespace zip64_end_record
+
+// An extra field is a list of blocks, each a 2-byte id and a 2-byte data size before the data.
+namespace extra_block {
+constexpr size_t kId = 0;
+constexpr size_t kDataSize = 2;
+constexpr size_t kHeaderSize = 4;
+}  // namespace extra_block
+
 namespace entry {
 constexpr size_t kFlags = 8;
 constexpr size_t kMethod = 10;
@@ -63,17 +80,18 @@ struct Extent {
 // Takes the 64-bit values of the fields that hold 0xFFFFFFFF from the entry's Zip64 extra field,
 // in APPNOTE's order; false when it is missing or too short.
 bool ReadZip64Fields(const uint8_t* extra, size_t length, std::vector<uint64_t*> fields) {
-    for (size_t at = 0; at + 4 <= length;) {
-        const uint16_t id = DecodeFixed16(extra + at);
-        const uint16_t size = DecodeFixed16(extra + at + 2);
-        if (at + 4 + size > length) return false;
+    for (size_t at = 0; at + extra_block::kHeaderSize <= length;) {
+        const uint16_t id = DecodeFixed16(extra + at + extra_block::kId);
+        const uint16_t size = DecodeFixed16(extra + at + extra_block::kDataSize);
+        const uint8_t* data = extra + at + extra_block::kHeaderSize;
+        if (at + extra_block::kHeaderSize + size > length) return false;
         if (id == kZip64ExtraId) {
-            if (size < 8 * fields.size()) return false;
+            if (size < sizeof(uint64_t) * fields.size()) return false;
             for (size_t i = 0; i < fields.size(); ++i)
-                *fields[i] = DecodeFixed64(extra + at + 4 + 8 * i);
+                *fields[i] = DecodeFixed64(data + sizeof(uint64_t) * i);
             return true;
         }
-        at += 4 + size;
+        at += extra_block::kHeaderSize + size;
     }
     return fields.empty();
 }
@@ -112,12 +130,12 @@ std::optional<std::vector<DirectoryEntry>> ReadCentralDirectory(uint64_t end_rec
         read(end_record_offset - kZip64LocatorSize, sizeof locator, locator) &&
         DecodeFixed32(locator) == kZip64LocatorSignature) {
         uint8_t zip64[kZip64EndRecordSize];
-        if (!read(DecodeFixed64(locator + 8), sizeof zip64, zip64) ||
+        if (!read(DecodeFixed64(locator + zip64_locator::kEndRecordOffset), sizeof zip64, zip64) ||
             DecodeFixed32(zip64) != kZip64EndRecordSignature)
             DamagedDirectory();
-        entries = DecodeFixed64(zip64 + 32);
-        directory_size = DecodeFixed64(zip64 + 40);
-        directory_offset = DecodeFixed64(zip64 + 48);
+        entries = DecodeFixed64(zip64 + zip64_end_record::kEntries);
+        directory_size = DecodeFixed64(zip64 + zip64_end_record::kDirectorySize);
+        directory_offset = DecodeFixed64(zip64 + zip64_end_record::kDirectoryOffset);
     }
     // The directory lies before the end record; its size bounds what is read.
     if (directory_offset > end_record_offset ||

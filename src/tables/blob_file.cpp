@@ -38,8 +38,8 @@ BlobFile::BlobFile(std::unique_ptr<RandomAccessFile> file, const PasswordEntry* 
 }
 
 BlobReference DecodeBlobReference(const uint8_t* value) {
-    return {static_cast<int32_t>(DecodeFixed32(value)),
-            static_cast<int32_t>(DecodeFixed32(value + 4))};
+    return {static_cast<int32_t>(DecodeFixed32(value + blob_reference::kFirstBlock)),
+            static_cast<int32_t>(DecodeFixed32(value + blob_reference::kSequence))};
 }
 
 void BlobFile::Verify() const {

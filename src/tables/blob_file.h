@@ -3,6 +3,7 @@
 // blocks (previous, next, used, sequence, stored length, payload), zlib-compressed when its
 // field has a compression level.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ struct BlobReference {
     int32_t first_block = 0;
     int32_t sequence = 0;
 };
+namespace blob_reference {
+inline constexpr size_t kFirstBlock = 0;
+inline constexpr size_t kSequence = 4;
+}  // namespace blob_reference
 BlobReference DecodeBlobReference(const uint8_t* value);
 
 class BlobFile {

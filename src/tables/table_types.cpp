@@ -5,23 +5,25 @@ namespace qb6::tables {
 FieldType FieldDef::Type() const {
     switch (data_type) {
         case kTypeString:
-            if (sub_type == 31) return FieldType::kFixedChar;
-            if (sub_type == 50) return FieldType::kGuid;
+            if (sub_type == kSubTypeFixedChar) return FieldType::kFixedChar;
+            if (sub_type == kSubTypeGuid) return FieldType::kGuid;
             return FieldType::kString;
         case kTypeDate:
             return FieldType::kDate;
         case kTypeBlob:
-            if (sub_type == 22 || sub_type == 24 || sub_type == 33) return FieldType::kMemo;
-            if (sub_type == 26) return FieldType::kGraphic;
+            if (sub_type == kSubTypeMemo || sub_type == kSubTypeFormattedMemo ||
+                sub_type == kSubTypeWideMemo)
+                return FieldType::kMemo;
+            if (sub_type == kSubTypeGraphic) return FieldType::kGraphic;
             return FieldType::kBlob;
         case kTypeBoolean:
             return FieldType::kBoolean;
         case kTypeSmallint:
             return FieldType::kSmallint;
         case kTypeInteger:
-            return sub_type == 29 ? FieldType::kAutoInc : FieldType::kInteger;
+            return sub_type == kSubTypeAutoInc ? FieldType::kAutoInc : FieldType::kInteger;
         case kTypeFloat:
-            return sub_type == 21 ? FieldType::kCurrency : FieldType::kFloat;
+            return sub_type == kSubTypeCurrency ? FieldType::kCurrency : FieldType::kFloat;
         case kTypeBcd:
             return FieldType::kBcd;
         case kTypeBytes:

@@ -26,9 +26,16 @@ enum NativeType : uint8_t {
     kTypeLargeint = 18,
 };
 
-// Sub-type codes that the reader itself looks at.
-inline constexpr uint8_t kSubTypeMemo = 22;        // a BLOB of text
-inline constexpr uint8_t kSubTypeWideString = 32;  // two bytes per character
+// Sub-type codes that refine a native type.
+inline constexpr uint8_t kSubTypeCurrency = 21;       // a float holding money
+inline constexpr uint8_t kSubTypeMemo = 22;           // a BLOB of text
+inline constexpr uint8_t kSubTypeFormattedMemo = 24;  // a BLOB of text; read as a memo
+inline constexpr uint8_t kSubTypeGraphic = 26;        // a BLOB holding a picture
+inline constexpr uint8_t kSubTypeAutoInc = 29;        // an integer counted up on insert
+inline constexpr uint8_t kSubTypeFixedChar = 31;      // a string kept with trailing blanks
+inline constexpr uint8_t kSubTypeWideString = 32;     // two bytes per character
+inline constexpr uint8_t kSubTypeWideMemo = 33;       // a BLOB of text; read as a memo
+inline constexpr uint8_t kSubTypeGuid = 50;           // a GUID's 38-character text form
 
 // The type of the field object the dataset layer makes for a definition.
 enum class FieldType {
