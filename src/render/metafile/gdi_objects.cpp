@@ -10,7 +10,24 @@ namespace qb6::metafile {
 
 namespace {
 constexpr uint8_t kSymbolCharset = 2;
-}
+
+// Pen style bits (PS_*) and brush styles (BS_*) as GDI defines them.
+constexpr uint32_t kPenStyleMask = 0x0F;
+constexpr uint32_t kPenDash = 1;
+constexpr uint32_t kPenDot = 2;
+constexpr uint32_t kPenDashDot = 3;
+constexpr uint32_t kPenDashDotDot = 4;
+constexpr uint32_t kPenNull = 5;
+constexpr uint32_t kPenEndCapMask = 0x0F00;
+constexpr uint32_t kPenEndCapSquare = 0x0100;
+constexpr uint32_t kPenEndCapFlat = 0x0200;
+constexpr uint32_t kPenJoinMask = 0xF000;
+constexpr uint32_t kPenJoinBevel = 0x1000;
+constexpr uint32_t kPenJoinMiter = 0x2000;
+constexpr uint32_t kPenGeometric = 0x10000;
+constexpr uint32_t kBrushSolid = 0;
+constexpr uint32_t kBrushHatched = 2;
+}  // namespace
 
 Color ColorFromRef(uint32_t ref) {
     return {static_cast<uint8_t>(ref & 0xFF), static_cast<uint8_t>((ref >> 8) & 0xFF),
@@ -21,48 +38,48 @@ Pen MakePen(uint32_t style, double width, Color color) {
     Pen pen;
     pen.color = color;
     pen.width = width < 0 ? -width : width;
-    switch (style & 0x0F) {
-        case 1:
+    switch (style & kPenStyleMask) {
+        case kPenDash:
             pen.style = Pen::Style::kDash;
             break;
-        case 2:
+        case kPenDot:
             pen.style = Pen::Style::kDot;
             break;
-        case 3:
+        case kPenDashDot:
             pen.style = Pen::Style::kDashDot;
             break;
-        case 4:
+        case kPenDashDotDot:
             pen.style = Pen::Style::kDashDotDot;
             break;
-        case 5:
+        case kPenNull:
             pen.style = Pen::Style::kNone;
             break;
         default:
             pen.style = Pen::Style::kSolid;
             break;
     }
-    switch (style & 0x0F00) {
-        case 0x100:
+    switch (style & kPenEndCapMask) {
+        case kPenEndCapSquare:
             pen.cap = Pen::Cap::kSquare;
             break;
-        case 0x200:
+        case kPenEndCapFlat:
             pen.cap = Pen::Cap::kFlat;
             break;
         default:
             break;
     }
-    switch (style & 0xF000) {
-        case 0x1000:
+    switch (style & kPenJoinMask) {
+        case kPenJoinBevel:
             pen.join = Pen::Join::kBevel;
             break;
-        case 0x2000:
+        case kPenJoinMiter:
             pen.join = Pen::Join::kMiter;
             break;
         default:
             break;
     }
     // A cosmetic pen is one pixel wide whatever its width says.
-    if ((style & 0x10000) == 0 && pen.width <= 1) pen.width = 0;
+    if ((style & kPenGeometric) == 0 && pen.width <= 1) pen.width = 0;
     return pen;
 }
 
@@ -70,10 +87,10 @@ Brush MakeBrush(uint32_t style, Color color, uint32_t hatch) {
     Brush brush;
     brush.color = color;
     switch (style) {
-        case 0:
+        case kBrushSolid:
             brush.style = Brush::Style::kSolid;
             break;
-        case 2:
+        case kBrushHatched:
             brush.style = Brush::Style::kHatch;
             brush.hatch = static_cast<Brush::Hatch>(std::min<uint32_t>(hatch, 5));
             break;
