@@ -385,6 +385,39 @@ TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
     EXPECT_TRUE(window_->View()->MarkedField().isEmpty());
 }
 
+// The number of pixels in `image` of the mark's frame colour.
+int MarkPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.blue() > 160 && c.red() < 60 && c.green() < 120;
+        }
+    }
+    return count;
+}
+
+// A clicked finding shows its field framed, whether the markers are shown or not, and whatever
+// the field holds (a value, nothing, a long text).
+TEST_F(ClassPanelsTest, AClickedFindingFramesItsFieldWithOrWithoutMarkers) {
+    Open(kSample7b);
+    for (const bool markers : {false, true}) {
+        for (int i = 0; i < Findings()->topLevelItemCount() && i < 3; ++i) {
+            QTreeWidgetItem* item = Findings()->topLevelItem(i);
+            Findings()->scrollToItem(item);
+            SCOPED_TRACE(item->text(2).toStdString());
+            if (window_->View()->MarkersShown() != markers) Click("btShowFelder");
+            window_->Session().ShowReportAt(1);
+            const int before = MarkPixels(window_->View()->viewport()->grab().toImage());
+            QTest::mouseClick(Findings()->viewport(), Qt::LeftButton, {},
+                              Findings()->visualItemRect(item).center());
+            QApplication::processEvents();
+            EXPECT_FALSE(window_->View()->MarkedField().isEmpty());
+            EXPECT_GT(MarkPixels(window_->View()->viewport()->grab().toImage()), before + 50);
+        }
+    }
+}
+
 TEST_F(ClassPanelsTest, HiddenPanelsStayHiddenInTheNextWindow) {
     auto* dock = Child<QDockWidget>(window_.get(), "dkPupils");
     EXPECT_TRUE(dock->isVisible());
