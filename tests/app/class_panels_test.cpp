@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -512,6 +516,67 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilNamedSafely) {
         WritePupilPdfs(window_->Session(), {}, other, [](int done, int) { return done < 1; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(QDir(other).entryList(QDir::Files).size(), 1);
+}
+
+// One PDF per pupil into a folder that has one of the files already: asked once, the answer
+// replaces it, keeps both or writes nothing.
+TEST_F(ClassPanelsTest, OnePdfPerPupilAsksOnceAboutFilesInTheFolder) {
+    const std::string path = scratch_.Path("7b-drei.qb6");
+    testing::WriteClass(path, 3);
+    Open(path);
+    const QString albrecht = QStringLiteral("Zeugnis 7b Albrecht, Jonas.pdf");
+    struct Case {
+        const char* name;
+        bool file_there;
+        const char* answer;  // the button pressed in the question, if one is asked
+        QStringList files;
+        bool old_kept;
+    };
+    const QStringList three = {QStringLiteral("Zeugnis 7b Albrecht, Jonas.pdf"),
+                               QStringLiteral("Zeugnis 7b Bauer, Lea.pdf"),
+                               QStringLiteral("Zeugnis 7b Becker, Finn.pdf")};
+    const std::vector<Case> cases = {
+        {"empty folder", false, nullptr, three, false},
+        {"replace", true, "Ersetzen", three, false},
+        {"keep both", true, "Beide behalten",
+         QStringList{QStringLiteral("Zeugnis 7b Albrecht, Jonas (2).pdf")} + three, true},
+        {"cancel", true, "Abbrechen", {albrecht}, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            QString::fromStdString(scratch_.Path("pdfs" + std::to_string(++run)));
+        QDir().mkpath(folder);
+        if (c.file_there) {
+            QFile old(QDir(folder).filePath(albrecht));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        QString question;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            if (dialog->objectName() == QStringLiteral("dlgClassChoice"))
+                Child<QRadioButton>(dialog, "rbEachPupil")->setChecked(true);
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) files->selectFile(folder);
+            if (auto* box = qobject_cast<QMessageBox*>(dialog);
+                box && dialog->objectName() == QStringLiteral("dlgExistingPdfs")) {
+                question = box->text();
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text().remove(u'&') == QLatin1String(c.answer)) button->click();
+                }
+            }
+        });
+        window_->findChild<QAction*>(QStringLiteral("acPdfAll"))->trigger();
+        EXPECT_EQ(question.isEmpty(), c.answer == nullptr) << question.toStdString();
+        if (c.answer) {
+            EXPECT_TRUE(question.contains(albrecht)) << question.toStdString();
+        }
+        QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(files, c.files);
+        QFile first(QDir(folder).filePath(albrecht));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll() == "alt", c.old_kept);
+    }
 }
 
 // The pages of `pdf` as pdftoppm draws them at a low resolution.
