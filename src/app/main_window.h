@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace qb6::app {
@@ -63,7 +64,6 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -76,8 +76,10 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     void CreateMenus();
     void CreateToolPanel();
     void CreateStatusBar();
-    void PlaceRightGroup();
     void ShowStartState();
+    // The window's size, maximised state and panel sizes of the last session, and saving them.
+    void RestoreLayout();
+    void SaveLayout();
     // The state of every action and of the controls that go with them, from the session.
     void UpdateActions();
     void UpdateViewStatus();
@@ -123,12 +125,13 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QMenu* export_menu_;
     QMenu* recent_menu_;
 
+    QToolBar* tool_bar_;
     QWidget* tool_panel_;
     QToolButton* open_button_;
     QToolButton* print_button_;
     QToolButton* prior_button_;
     QToolButton* next_button_;
-    QLabel* name_label_;
+    ElidedLabel* name_label_;
     ElidedLabel* field_label_;
     QToolButton* zoom_out_button_;
     QToolButton* zoom_in_button_;
