@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -22,9 +23,11 @@
 #include <cmath>
 #include <exception>
 
+#include "app/class_overview.h"
 #include "app/class_panels.h"
 #include "app/elided_label.h"
 #include "app/error_text.h"
+#include "app/grade_overview_window.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
 #include "app/program.h"
@@ -223,6 +226,10 @@ void MainWindow::CreateActions() {
     connect(desktop_icon_action_, &QAction::triggered, this, [this] { CreateDesktopIcon(); });
     info_action_ = NewAction(this, "acHelpInfo", QStringLiteral("&Info..."), {}, {}, nullptr);
     connect(info_action_, &QAction::triggered, this, [this] { ShowProgramInfo(); });
+    grade_overview_action_ =
+        NewAction(this, "acNotenuebersicht", QStringLiteral("&Notenübersicht"), {}, {}, nullptr);
+    grade_overview_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(grade_overview_action_, &QAction::triggered, this, [this] { ShowGradeOverview(); });
 
     // Commands of the tool panel and keys only: they live on the window so that their keys
     // work wherever the focus is.
@@ -267,7 +274,8 @@ void MainWindow::CreateActions() {
                                  QStringLiteral("Verkleinern (Strg+-)"), "zoom-out");
     zoom_out_action_->setShortcut(QKeySequence::ZoomOut);
     connect(zoom_out_action_, &QAction::triggered, this, [this] { ZoomStep(-1); });
-    addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_});
+    addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_,
+                grade_overview_action_});
 }
 
 void MainWindow::CreateMenus() {
@@ -283,6 +291,8 @@ void MainWindow::CreateMenus() {
     file->addAction(quit_action_);
 
     QMenu* show = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    show->addAction(grade_overview_action_);
+    show->addSeparator();
     for (QAction* panel_switch : class_panels_->PanelSwitches())
         show->addAction(panel_switch);
 
@@ -417,6 +427,7 @@ void MainWindow::ShowStartState() {
     setWindowTitle(TheProgram().ProductName);
     status_label_->SetText(QString::fromUtf8(kStartStatus));
     class_panels_->FileClosed();
+    if (grade_overview_) grade_overview_->Clear();
     UpdateActions();
 }
 
@@ -428,6 +439,7 @@ void MainWindow::UpdateActions() {
     // The whole-class commands once the class has been read.
     const bool class_read = open && !class_panels_->Overview().rows.empty();
     print_all_action_->setEnabled(class_read);
+    grade_overview_action_->setEnabled(open);
     pdf_all_action_->setEnabled(class_read);
     prior_action_->setEnabled(open && session_.CanStepBack());
     next_action_->setEnabled(open && session_.CanStepForward());
@@ -691,6 +703,38 @@ void MainWindow::CreateDesktopIcon() {
 
 void MainWindow::ShowProgramInfo() {
     RunCommand([] { TheProgram().ShowInfo(QString()); });
+}
+
+void MainWindow::ShowGradeOverview() {
+    if (!session_.IsOpen()) return;
+    if (!grade_overview_) {
+        grade_overview_ = new GradeOverviewWindow(this);
+        connect(grade_overview_, &GradeOverviewWindow::CellPicked, class_panels_,
+                &ClassPanels::ShowFinding);
+    }
+    if (!grade_overview_->HasOverview()) {
+        QProgressDialog progress(QStringLiteral("Die Notenübersicht wird erstellt …"),
+                                 QStringLiteral("Abbrechen"), 0, 1, this);
+        progress.setObjectName(QStringLiteral("dlgOverviewProgress"));
+        progress.setWindowTitle(QStringLiteral("Notenübersicht"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        check::ClassOverview overview;
+        {
+            BusyCursor busy;
+            overview = ReadGradeOverview(session_, [&](const ReportSession&, int done, int total) {
+                progress.setMaximum(total);
+                progress.setValue(done);
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        }
+        if (progress.wasCanceled()) return;
+        grade_overview_->SetOverview(std::move(overview));
+    }
+    grade_overview_->show();
+    grade_overview_->raise();
+    grade_overview_->activateWindow();
 }
 
 void MainWindow::ChooseAndExportGradeFile() {

@@ -20,6 +20,7 @@ namespace qb6::app {
 
 class ClassPanels;
 class ElidedLabel;
+class GradeOverviewWindow;
 class PageView;
 class RecentFiles;
 
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     void CreateDesktopIcon();
     void ChooseAndExportGradeFile();
     void ShowProgramInfo();
+    // "Notenübersicht": the class's grades in their own window, read once per open file.
+    void ShowGradeOverview();
+    GradeOverviewWindow* GradeOverview() const { return grade_overview_; }
 
     // Export of the grade file to `path` (the save dialog's result).
     void ExportGradeFile(const QString& path);
@@ -107,6 +111,7 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QAction* help_action_;
     QAction* desktop_icon_action_;
     QAction* info_action_;
+    QAction* grade_overview_action_;
     QAction* prior_action_;
     QAction* next_action_;
     QAction* first_action_;
@@ -140,6 +145,7 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QLabel* page_label_;
     QLabel* zoom_label_;
     ClassPanels* class_panels_ = nullptr;
+    GradeOverviewWindow* grade_overview_ = nullptr;
 };
 
 }  // namespace qb6::app
