@@ -557,7 +557,8 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilAsksOnceAboutFilesInTheFolder) {
         DialogAnswerer answerer([&](QWidget* dialog) {
             if (dialog->objectName() == QStringLiteral("dlgClassChoice"))
                 Child<QRadioButton>(dialog, "rbEachPupil")->setChecked(true);
-            if (auto* files = qobject_cast<QFileDialog*>(dialog)) files->selectFile(folder);
+            if (qobject_cast<QFileDialog*>(dialog))
+                Child<QLineEdit>(dialog, "fileNameEdit")->setText(folder);
             if (auto* box = qobject_cast<QMessageBox*>(dialog);
                 box && dialog->objectName() == QStringLiteral("dlgExistingPdfs")) {
                 question = box->text();
@@ -567,7 +568,10 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilAsksOnceAboutFilesInTheFolder) {
             }
         });
         window_->findChild<QAction*>(QStringLiteral("acPdfAll"))->trigger();
-        EXPECT_EQ(question.isEmpty(), c.answer == nullptr) << question.toStdString();
+        QStringList seen;
+        for (const testing::SeenDialog& dialog : answerer.Seen())
+            seen << dialog.kind + ':' + dialog.title + ':' + dialog.text;
+        EXPECT_EQ(question.isEmpty(), c.answer == nullptr) << seen.join(" | ").toStdString();
         if (c.answer) {
             EXPECT_TRUE(question.contains(albrecht)) << question.toStdString();
         }
