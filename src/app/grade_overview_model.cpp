@@ -112,6 +112,10 @@ QVariant GradeOverviewModel::data(const QModelIndex& index, int role) const {
             if (cell.missing) tips << QStringLiteral("Das Zeugnis hat dieses Fach nicht.");
             if (cell.insufficient) tips << QStringLiteral("nicht ausreichend");
             if (!cell.findings.empty()) tips << Q(cell.findings);
+            // The findings of a report stand one per line, and a row shows only the first.
+            if (table_.columns[static_cast<size_t>(index.column())].role == ColumnRole::kFindings)
+                tips << Q(cell.text);
+            tips.removeAll(QString());
             if (tips.isEmpty()) return {};
             return tips.join('\n');
         }
