@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/accessible_texts.h"
+
 namespace qb6::app {
 
 ClassChoiceDialog::ClassChoiceDialog(QWidget* parent, Purpose purpose, int count,
@@ -69,6 +71,7 @@ ClassChoiceDialog::ClassChoiceDialog(QWidget* parent, Purpose purpose, int count
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    DescribeForScreenReaders(this);
 }
 
 std::vector<int> ClassChoiceDialog::Positions() const {

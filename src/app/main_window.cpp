@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/accessible_texts.h"
 #include "app/class_panels.h"
 #include "app/elided_label.h"
 #include "app/error_text.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(ReportSessionOptions options)
         });
     installEventFilter(this);
     ShowStartState();
+    DescribeForScreenReaders(this);
 }
 
 MainWindow::~MainWindow() {
@@ -352,6 +354,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::ShowStartState() {
     page_view_->Clear();
+    page_view_->SetReportTitle({});
     name_label_->clear();
     field_label_->SetText({});
     setWindowTitle(TheProgram().ProductName);
@@ -538,6 +541,10 @@ void MainWindow::ReportShown(const ReportSession& session) {
     }
     UpdateActions();
     class_panels_->ReportShown(session);
+    // What a screen reader says when the user steps to this report.
+    const QString pupil = pupil_label_->text();
+    page_view_->SetReportTitle(
+        pupil.isEmpty() ? name_label_->text() : name_label_->text() + QStringLiteral(", ") + pupil);
 }
 
 void MainWindow::DocumentLoadFailed(const std::string& message, const std::string&) {
