@@ -219,7 +219,6 @@ const render::ReadableText& PageView::Readable() const {
 void PageView::SetReportTitle(const QString& title) {
     if (title == report_title_) return;
     report_title_ = title;
-    if (!QAccessible::isActive()) return;
     QAccessibleEvent event(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
@@ -230,9 +229,11 @@ void PageView::Select(int anchor, int caret) {
 }
 
 void PageView::TellAssistiveTechnology() {
-    if (!QAccessible::isActive()) {
+    if (!QAccessible::isActive()) {  // no screen reader listens: nothing to work out
         told_text_.clear();
         told_caret_ = -1;
+        told_selection_ = {-1, -1};
+        told_field_.clear();
         return;
     }
     const render::ReadableText& readable = Readable();

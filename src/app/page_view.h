@@ -105,7 +105,7 @@ class PageView : public QAbstractScrollArea {
     // After typing or moving the caret: scrolls it into sight and repaints.
     void CaretChanged();
     void ScrollIntoSight(const QRectF& rect);
-    // Tells an active screen reader what changed since it was told last: the text, the caret,
+    // Tells a listening screen reader what changed since it was told last: the text, the caret,
     // the selection and the merge field the caret is in.
     void TellAssistiveTechnology();
     // Typing and caret keys; false for keys that are not for the text.

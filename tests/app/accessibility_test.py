@@ -271,6 +271,28 @@ class AccessibilityTest(unittest.TestCase):
             pyatspi.Registry.deregisterEventListener(listener,
                                                      "object:property-change:accessible-name")
 
+    def test_5_typing_and_undo_are_told(self):
+        changes = []
+        listener = lambda event: changes.append((event.type, event.any_data))  # noqa: E731
+        pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+        try:
+            page = self.viewer.page
+            self.viewer.focus(page)
+            text = page.queryText()
+            self.assertTrue(text.setCaretOffset(0))
+            wait_for("Schreibmarke am Anfang", lambda: text.caretOffset == 0)
+            before = text.getText(0, -1)
+            self.viewer.key("x")
+            wait_for("Ansage des getippten Zeichens",
+                     lambda: ("object:text-changed:insert", "x") in changes)
+            self.assertEqual(text.getText(0, -1), "x" + before)
+            self.viewer.key("ctrl+z")
+            wait_for("Ansage des Rückgängigmachens",
+                     lambda: ("object:text-changed:delete", "x") in changes)
+            self.assertEqual(text.getText(0, -1), before)
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
