@@ -21,9 +21,12 @@ import sys
 import tempfile
 import time
 import unittest
+import warnings
 from collections import Counter
 
 SKIP = 77
+# pyatspi calls functions of libatspi that newer versions call deprecated.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 TIMEOUT = 60.0
 
 try:
