@@ -1,7 +1,5 @@
 #include "app/accessible_texts.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,7 +21,7 @@ struct ControlText {
 // Every named control of the viewer's windows.
 constexpr ControlText kControlTexts[] = {
     {"frmMain", "", "Zeugnisse einer Zeugnisdatei ansehen, prüfen, drucken und exportieren"},
-    {"pnTools", "Werkzeugleiste", "Befehle zum gezeigten Zeugnis"},
+    {"tbTools", "", "Befehle zum gezeigten Zeugnis"},
     {"btOpen", "Öffnen", "Zeugnisdatei öffnen (Strg+O)"},
     {"btPrint", "Drucken", "Gezeigtes Zeugnis drucken (Strg+P)"},
     {"btPrior", "vorheriges Zeugnis", "Zum vorigen Zeugnis der Datei (Bild auf)"},
@@ -66,13 +64,6 @@ constexpr ControlText kControlTexts[] = {
     {"sbTo", "bis", "Nummer des letzten Zeugnisses"},
 };
 
-// The tool panel reads as a tool bar, not as an anonymous area.
-QAccessibleInterface* ToolPanelAccessible(const QString& class_name, QObject* object) {
-    if (class_name != QLatin1String("QWidget") || object->objectName() != QLatin1String("pnTools"))
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar);
-}
-
 void Describe(QWidget* control, const ControlText& text) {
     if (*text.name != '\0') control->setAccessibleName(QString::fromUtf8(text.name));
     if (*text.description != '\0')
@@ -82,12 +73,6 @@ void Describe(QWidget* control, const ControlText& text) {
 }  // namespace
 
 void DescribeForScreenReaders(QWidget* window) {
-    static const bool installed = [] {
-        QAccessible::installFactory(ToolPanelAccessible);
-        return true;
-    }();
-    (void)installed;
-
     for (const ControlText& text : kControlTexts) {
         const QString object = QString::fromLatin1(text.object);
         if (window->objectName() == object) Describe(window, text);

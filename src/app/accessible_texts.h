@@ -1,5 +1,5 @@
 #pragma once
-// German names, descriptions and roles for screen readers, for the controls of the viewer's
+// German names and descriptions for screen readers, for the controls of the viewer's
 // windows, found by their object names. Captions that a control shows already are its name;
 // the table adds names where a control shows none (icons, fields, frames) and a description
 // of what each one is for.

@@ -1,10 +1,14 @@
 #pragma once
-// Which reports of the class go on paper or into PDF: all, a range of positions, or the pupils
-// selected in the pupil list; for PDF also one file for the class or one per pupil.
+// Which reports of the class go on paper or into PDF: all (the preset), a range of positions, or
+// the pupils selected in the pupil list; for PDF also one file for the class or one per pupil.
+// A line under the choice names the pupils it takes.
 
 #include <QDialog>
 #include <vector>
 
+#include "app/class_overview.h"
+
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 
@@ -14,8 +18,9 @@ class ClassChoiceDialog : public QDialog {
     Q_OBJECT
   public:
     enum class Purpose { kPrint, kPdf };
-    // `count`: the number of reports; `selected`: the positions selected in the pupil list.
-    ClassChoiceDialog(QWidget* parent, Purpose purpose, int count, std::vector<int> selected);
+    // `rows`: the class's reports in order; `selected`: the positions selected in the pupil list.
+    ClassChoiceDialog(QWidget* parent, Purpose purpose, std::vector<PupilRow> rows,
+                      std::vector<int> selected);
 
     // The chosen positions; empty for all reports.
     std::vector<int> Positions() const;
@@ -23,7 +28,11 @@ class ClassChoiceDialog : public QDialog {
     bool OneFilePerPupil() const;
 
   private:
-    int count_;
+    // The pupils the current choice takes, for the line under it.
+    void UpdateWho();
+
+    Purpose purpose_;
+    std::vector<PupilRow> rows_;
     std::vector<int> selected_;
     QRadioButton* all_;
     QRadioButton* range_;
@@ -31,6 +40,7 @@ class ClassChoiceDialog : public QDialog {
     QSpinBox* from_;
     QSpinBox* to_;
     QRadioButton* per_pupil_ = nullptr;
+    QLabel* who_;
 };
 
 }  // namespace qb6::app

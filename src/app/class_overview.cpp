@@ -12,6 +12,12 @@ QString FromTable(const std::string& text) {
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
+check::Finding UncheckableFile(const std::exception& error) {
+    check::Finding finding;
+    finding.text = "Die Zeugnisdatei kann nicht geprüft werden: " + check::ErrorText(error);
+    return finding;
+}
+
 }  // namespace
 
 QString PupilRow::Name() const {
@@ -39,9 +45,7 @@ ClassOverview ReadClassOverview(ReportSession& shown) {
     try {
         session = OpenClassSession(shown);
     } catch (const std::exception& error) {
-        check::Finding finding;
-        finding.text = "Die Zeugnisdatei kann nicht geprüft werden: " + check::ErrorText(error);
-        overview.findings.push_back(std::move(finding));
+        overview.findings.push_back(UncheckableFile(error));
         return overview;
     }
     if (!session) return overview;
@@ -53,6 +57,21 @@ ClassOverview ReadClassOverview(ReportSession& shown) {
         return true;
     });
     return overview;
+}
+
+check::ClassOverview ReadGradeOverview(ReportSession& shown, const check::CheckProgress& progress) {
+    check::ClassOverview overview;
+    std::unique_ptr<ReportSession> session;
+    try {
+        session = OpenClassSession(shown);
+    } catch (const std::exception& error) {
+        overview.file_findings.push_back(UncheckableFile(error));
+        return overview;
+    }
+    if (!session) return overview;
+    // The tables are open already: nothing is left for the check to open.
+    return check::OverviewOfReportFile(
+        *session, [] { return std::optional<std::string>(); }, progress);
 }
 
 }  // namespace qb6::app

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "check/class_overview.h"
 #include "check/finding.h"
 #include "report/report_session.h"
 
@@ -35,5 +36,10 @@ std::unique_ptr<ReportSession> OpenClassSession(ReportSession& shown);
 
 // Walks all reports of the file `shown` has open. Empty when no file is open.
 ClassOverview ReadClassOverview(ReportSession& shown);
+
+// The grades of all reports of the file `shown` has open, with their figures and the check's
+// findings per cell. A walk stopped by `progress` gives the reports read so far.
+check::ClassOverview ReadGradeOverview(ReportSession& shown,
+                                       const check::CheckProgress& progress = {});
 
 }  // namespace qb6::app

@@ -25,6 +25,13 @@
 namespace qb6::app {
 namespace {
 
+// Where each panel keeps the setting of its switch, and whether it is shown without one.
+constexpr char kSwitchSetting[] = "switchSetting";
+constexpr char kShownByDefault[] = "shownByDefault";
+// The panels' first sizes: the list shows whole names, the findings leave the page its room.
+constexpr int kPupilListWidth = 300;
+constexpr int kFindingsHeight = 120;
+
 // A progress dialog that can be cancelled, driven by the class output's progress callback.
 class ClassProgressDialog {
   public:
@@ -63,7 +70,11 @@ QString SkippedText(const ClassOutput& output) {
 }  // namespace
 
 ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* view)
-    : QObject(window), window_(window), session_(session), view_(view) {
+    : QObject(window),
+      window_(window),
+      session_(session),
+      view_(view),
+      findings_height_(kFindingsHeight) {
     setObjectName(QStringLiteral("classPanels"));
     pupils_ = new PupilListPanel;
     findings_ = new FindingsPanel;
@@ -73,6 +84,7 @@ ClassPanels::ClassPanels(QMainWindow* window, ReportSession& session, PageView* 
                            Qt::LeftDockWidgetArea, "Ansicht/Schuelerliste", false);
     findings_dock_ = AddDock("dkFindings", QStringLiteral("Prüfung"), findings_,
                              Qt::BottomDockWidgetArea, "Ansicht/Pruefung", true);
+    ShowPanelsAsChosen();
 
     connect(pupils_, &PupilListPanel::ReportPicked, this, &ClassPanels::ShowReport);
     connect(findings_, &FindingsPanel::FindingPicked, this, &ClassPanels::ShowFinding);
@@ -95,12 +107,37 @@ QDockWidget* ClassPanels::AddDock(const char* name, const QString& title, QWidge
     dock->setWidget(panel);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     window_->addDockWidget(area, dock);
-    dock->setVisible(QSettings().value(QLatin1String(setting), shown_by_default).toBool());
     const QString key = QLatin1String(setting);
+    dock->setProperty(kSwitchSetting, key);
+    dock->setProperty(kShownByDefault, shown_by_default);
     // Only the user's switch is remembered, not the hiding that closing the window brings.
     connect(dock->toggleViewAction(), &QAction::triggered, this,
             [key](bool shown) { QSettings().setValue(key, shown); });
     return dock;
+}
+
+void ClassPanels::ShowPanelsAsChosen() {
+    for (QDockWidget* dock : {pupils_dock_, findings_dock_}) {
+        dock->setVisible(
+            QSettings()
+                .value(dock->property(kSwitchSetting).toString(), dock->property(kShownByDefault))
+                .toBool());
+    }
+}
+
+void ClassPanels::SetDefaultSizes() {
+    window_->resizeDocks({pupils_dock_}, {kPupilListWidth}, Qt::Horizontal);
+    window_->resizeDocks({findings_dock_}, {findings_height_}, Qt::Vertical);
+}
+
+void ClassPanels::FitFindingsPanel() {
+    const int collapsed = findings_dock_->minimumSizeHint().height();
+    if (overview_.findings.empty()) {
+        if (findings_dock_->height() > collapsed) findings_height_ = findings_dock_->height();
+        window_->resizeDocks({findings_dock_}, {collapsed}, Qt::Vertical);
+    } else if (findings_dock_->height() <= collapsed) {
+        window_->resizeDocks({findings_dock_}, {findings_height_}, Qt::Vertical);
+    }
 }
 
 std::vector<QAction*> ClassPanels::PanelSwitches() const {
@@ -128,6 +165,7 @@ void ClassPanels::FileOpened() {
     pupils_->SetOverview(overview_);
     findings_->SetOverview(overview_);
     pupils_->SetCurrent(session_.RecNo());
+    FitFindingsPanel();
 }
 
 void ClassPanels::FileClosed() {
@@ -154,8 +192,8 @@ void ClassPanels::ShowFinding(int position, const QString& field) {
 
 void ClassPanels::PrintAllReports() {
     if (!session_.IsOpen() || overview_.rows.empty()) return;
-    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPrint,
-                             static_cast<int>(overview_.rows.size()), pupils_->SelectedPositions());
+    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPrint, overview_.rows,
+                             pupils_->SelectedPositions());
     if (choice.exec() != QDialog::Accepted) return;
 
     QPrinter printer(QPrinter::HighResolution);
@@ -183,8 +221,8 @@ void ClassPanels::PrintAllReports() {
 
 void ClassPanels::SaveAllReportsAsPdf() {
     if (!session_.IsOpen() || overview_.rows.empty()) return;
-    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPdf,
-                             static_cast<int>(overview_.rows.size()), pupils_->SelectedPositions());
+    ClassChoiceDialog choice(window_, ClassChoiceDialog::Purpose::kPdf, overview_.rows,
+                             pupils_->SelectedPositions());
     if (choice.exec() != QDialog::Accepted) return;
 
     const QString klasse =

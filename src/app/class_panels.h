@@ -33,6 +33,10 @@ class ClassPanels : public QObject {
     void ReportShown(const ReportSession& session);
 
     const ClassOverview& Overview() const { return overview_; }
+    // The panels' sizes on a first start, before the user has arranged them.
+    void SetDefaultSizes();
+    // Shows or hides each panel as its switch was last set (a restored window state may differ).
+    void ShowPanelsAsChosen();
     // The switches that show and hide the panels, for the window's "Ansicht" menu.
     std::vector<QAction*> PanelSwitches() const;
 
@@ -47,6 +51,9 @@ class ClassPanels : public QObject {
   private:
     QDockWidget* AddDock(const char* name, const QString& title, QWidget* panel,
                          Qt::DockWidgetArea area, const char* setting, bool shown_by_default);
+    // With no findings the findings panel shrinks to its summary line, and takes its last
+    // height again when there are some.
+    void FitFindingsPanel();
     // Runs `step`; an error it raises goes to the general error display, as the window shows
     // errors.
     template <typename Step>
@@ -60,6 +67,7 @@ class ClassPanels : public QObject {
     QDockWidget* pupils_dock_;
     QDockWidget* findings_dock_;
     ClassOverview overview_;
+    int findings_height_;
 };
 
 }  // namespace qb6::app

@@ -62,6 +62,8 @@ void FindingsPanel::SetOverview(const ClassOverview& overview) {
         item->setText(kText, text);
         item->setToolTip(kText, text);
     }
+    // Without findings the panel is only its summary line.
+    list_->setVisible(!overview.findings.empty());
     if (overview.findings.empty()) {
         summary_->setText(QStringLiteral("Die Prüfung hat nichts gefunden."));
     } else {
@@ -74,6 +76,7 @@ void FindingsPanel::SetOverview(const ClassOverview& overview) {
 
 void FindingsPanel::Clear() {
     list_->clear();
+    list_->hide();
     summary_->setText(QStringLiteral("Keine Zeugnisdatei geöffnet."));
 }
 

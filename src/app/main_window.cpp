@@ -13,7 +13,10 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QSettings>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,9 +24,11 @@
 #include <exception>
 
 #include "app/accessible_texts.h"
+#include "app/class_overview.h"
 #include "app/class_panels.h"
 #include "app/elided_label.h"
 #include "app/error_text.h"
+#include "app/grade_overview_window.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
 #include "app/program.h"
@@ -53,6 +58,10 @@ constexpr char kQb5Notice[] =
     "Notendatei im XML-Format speichern, die sich in den neueren Zeugnisprogrammen einlesen "
     "lässt.";
 
+// Where the window's size and state and the panels' arrangement are kept between starts.
+constexpr char kGeometrySetting[] = "Fenster/Geometrie";
+constexpr char kLayoutSetting[] = "Fenster/Anordnung";
+
 // The zoom steps of "Vergrößern" and "Verkleinern", in percent.
 constexpr double kZoomStep = 10;
 
@@ -75,8 +84,8 @@ QAction* NewAction(QObject* parent, const char* name, const QString& text,
     return action;
 }
 
-QToolButton* AddToolButton(QWidget* parent, const char* name, QAction* action,
-                           const QRect& geometry, Qt::ToolButtonStyle style) {
+QToolButton* AddToolButton(QWidget* parent, const char* name, QAction* action, QSize size,
+                           Qt::ToolButtonStyle style) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setDefaultAction(action);
@@ -84,8 +93,15 @@ QToolButton* AddToolButton(QWidget* parent, const char* name, QAction* action,
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(geometry);
+    button->setFixedSize(size);
     return button;
+}
+
+// A hidden control keeps its room, so that its neighbours stay in place.
+void KeepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 // A message of the lower layers, whose lines end in CR LF, as Qt shows it.
@@ -139,7 +155,6 @@ MainWindow::MainWindow(ReportSessionOptions options)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(tool_panel_);
     layout->addWidget(page_view_, 1);
     layout->addStretch(0);
     setCentralWidget(central);
@@ -150,8 +165,23 @@ MainWindow::MainWindow(ReportSessionOptions options)
             return AskPassword(session, table);
         });
     installEventFilter(this);
+    RestoreLayout();
     ShowStartState();
     DescribeForScreenReaders(this);
+}
+
+void MainWindow::RestoreLayout() {
+    QSettings settings;
+    restoreGeometry(settings.value(QLatin1String(kGeometrySetting)).toByteArray());
+    if (!restoreState(settings.value(QLatin1String(kLayoutSetting)).toByteArray()))
+        class_panels_->SetDefaultSizes();
+    class_panels_->ShowPanelsAsChosen();
+}
+
+void MainWindow::SaveLayout() {
+    QSettings settings;
+    settings.setValue(QLatin1String(kGeometrySetting), saveGeometry());
+    settings.setValue(QLatin1String(kLayoutSetting), saveState());
 }
 
 MainWindow::~MainWindow() {
@@ -198,6 +228,10 @@ void MainWindow::CreateActions() {
     connect(desktop_icon_action_, &QAction::triggered, this, [this] { CreateDesktopIcon(); });
     info_action_ = NewAction(this, "acHelpInfo", QStringLiteral("&Info..."), {}, {}, nullptr);
     connect(info_action_, &QAction::triggered, this, [this] { ShowProgramInfo(); });
+    grade_overview_action_ =
+        NewAction(this, "acNotenuebersicht", QStringLiteral("&Notenübersicht"), {}, {}, nullptr);
+    grade_overview_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(grade_overview_action_, &QAction::triggered, this, [this] { ShowGradeOverview(); });
 
     // Commands of the tool panel and keys only: they live on the window so that their keys
     // work wherever the focus is.
@@ -242,7 +276,8 @@ void MainWindow::CreateActions() {
                                  QStringLiteral("Verkleinern (Strg+-)"), "zoom-out");
     zoom_out_action_->setShortcut(QKeySequence::ZoomOut);
     connect(zoom_out_action_, &QAction::triggered, this, [this] { ZoomStep(-1); });
-    addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_});
+    addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_,
+                grade_overview_action_});
 }
 
 void MainWindow::CreateMenus() {
@@ -258,6 +293,8 @@ void MainWindow::CreateMenus() {
     file->addAction(quit_action_);
 
     QMenu* show = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    show->addAction(grade_overview_action_);
+    show->addSeparator();
     for (QAction* panel_switch : class_panels_->PanelSwitches())
         show->addAction(panel_switch);
 
@@ -273,33 +310,34 @@ void MainWindow::CreateToolPanel() {
     tool_panel_ = new QWidget;
     tool_panel_->setObjectName(QStringLiteral("pnTools"));
     tool_panel_->setFixedHeight(52);
+    tool_panel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tool_panel_->setAutoFillBackground(true);
     QPalette white = tool_panel_->palette();
     white.setColor(QPalette::Window, Qt::white);
     tool_panel_->setPalette(white);
 
-    open_button_ = AddToolButton(tool_panel_, "btOpen", open_action_, {11, 1, 60, 48},
-                                 Qt::ToolButtonTextUnderIcon);
-    print_button_ = AddToolButton(tool_panel_, "btPrint", print_action_, {74, 1, 60, 48},
-                                  Qt::ToolButtonTextUnderIcon);
+    open_button_ =
+        AddToolButton(tool_panel_, "btOpen", open_action_, {60, 48}, Qt::ToolButtonTextUnderIcon);
+    print_button_ =
+        AddToolButton(tool_panel_, "btPrint", print_action_, {60, 48}, Qt::ToolButtonTextUnderIcon);
     for (QToolButton* button : {open_button_, print_button_})
         button->setIconSize({24, 24});
-    prior_button_ = AddToolButton(tool_panel_, "btPrior", prior_action_, {140, 1, 35, 48},
-                                  Qt::ToolButtonIconOnly);
-    next_button_ = AddToolButton(tool_panel_, "btNext", next_action_, {176, 1, 35, 48},
-                                 Qt::ToolButtonIconOnly);
+    prior_button_ =
+        AddToolButton(tool_panel_, "btPrior", prior_action_, {35, 48}, Qt::ToolButtonIconOnly);
+    next_button_ =
+        AddToolButton(tool_panel_, "btNext", next_action_, {35, 48}, Qt::ToolButtonIconOnly);
 
-    name_label_ = new QLabel(tool_panel_);
+    name_label_ = new ElidedLabel(tool_panel_);
     name_label_->setObjectName(QStringLiteral("lbName"));
     name_label_->setFont(ArialFont(21));
-    name_label_->move(224, 14);
+    name_label_->setFixedHeight(22);
     field_label_ = new ElidedLabel(tool_panel_);
     field_label_->setObjectName(QStringLiteral("lbDatenfeld"));
     field_label_->setFont(ArialFont(11));
     field_label_->setStyleSheet(QStringLiteral("color: grey;"));
-    field_label_->setGeometry(224, 36, 400, 15);
+    field_label_->setFixedHeight(15);
 
-    const QRect right_group(0, 14, 30, 28);
+    const QSize right_group(30, 28);
     zoom_out_button_ = AddToolButton(tool_panel_, "btZoomOut", zoom_out_action_, right_group,
                                      Qt::ToolButtonIconOnly);
     zoom_in_button_ = AddToolButton(tool_panel_, "btZoomIn", zoom_in_action_, right_group,
@@ -312,6 +350,57 @@ void MainWindow::CreateToolPanel() {
                                        Qt::ToolButtonIconOnly);
     zoom_page_button_ = AddToolButton(tool_panel_, "btZoomPage", zoom_page_action_, right_group,
                                       Qt::ToolButtonIconOnly);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{print_button_, prior_button_, next_button_, name_label_,
+                                         zoom_out_button_, zoom_in_button_, markers_button_,
+                                         zoom_100_button_, zoom_width_button_, zoom_page_button_})
+        KeepRoomWhenHidden(control);
+
+    // At the default size the controls sit where they always did: the buttons from x = 11, the
+    // labels at x = 224, the right group at y = 14 and 10 pixels from the right edge. The
+    // labels take what width is left and shorten their texts when it is too little.
+    auto* row = new QHBoxLayout(tool_panel_);
+    row->setContentsMargins(11, 1, 10, 0);
+    row->setSpacing(0);
+    row->addWidget(open_button_, 0, Qt::AlignTop);
+    row->addSpacing(3);
+    row->addWidget(print_button_, 0, Qt::AlignTop);
+    row->addSpacing(6);
+    row->addWidget(prior_button_, 0, Qt::AlignTop);
+    row->addSpacing(1);
+    row->addWidget(next_button_, 0, Qt::AlignTop);
+    row->addSpacing(13);
+    auto* labels = new QVBoxLayout;
+    labels->setContentsMargins(0, 13, 0, 0);
+    labels->setSpacing(0);
+    labels->addWidget(name_label_);
+    labels->addWidget(field_label_);
+    labels->addStretch(1);
+    row->addLayout(labels, 1);
+    row->addSpacing(6);
+    auto* group = new QHBoxLayout;
+    group->setContentsMargins(0, 13, 0, 0);
+    group->setSpacing(0);
+    for (QToolButton* button : {zoom_out_button_, zoom_in_button_, markers_button_,
+                                zoom_100_button_, zoom_width_button_, zoom_page_button_}) {
+        if (!group->isEmpty()) group->addSpacing(button == markers_button_ ? 8 : 2);
+        group->addWidget(button, 0, Qt::AlignTop);
+    }
+    row->addLayout(group);
+
+    // In a fixed tool bar the panel spans the window above the side panels, which then take
+    // their room from the page, not from the tool panel.
+    tool_bar_ = new QToolBar(QStringLiteral("Werkzeuge"), this);
+    tool_bar_->setObjectName(QStringLiteral("tbTools"));
+    tool_bar_->setMovable(false);
+    tool_bar_->setFloatable(false);
+    tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    tool_bar_->toggleViewAction()->setVisible(false);
+    tool_bar_->setStyleSheet(
+        QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    tool_bar_->layout()->setContentsMargins(0, 0, 0, 0);
+    tool_bar_->addWidget(tool_panel_);
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
 }
 
 void MainWindow::CreateStatusBar() {
@@ -333,33 +422,15 @@ void MainWindow::CreateStatusBar() {
     statusBar()->setSizeGripEnabled(true);
 }
 
-void MainWindow::PlaceRightGroup() {
-    const int width = tool_panel_->contentsRect().width();
-    zoom_page_button_->move(width - zoom_page_button_->width() - 10, 14);
-    zoom_width_button_->move(zoom_page_button_->x() - zoom_width_button_->width() - 2, 14);
-    zoom_100_button_->move(zoom_width_button_->x() - zoom_100_button_->width() - 2, 14);
-    markers_button_->move(zoom_100_button_->x() - markers_button_->width() - 2, 14);
-    zoom_in_button_->move(markers_button_->x() - zoom_in_button_->width() - 8, 14);
-    zoom_out_button_->move(zoom_in_button_->x() - zoom_out_button_->width() - 2, 14);
-    // The field label ends before the first button of the group, shortened when it must.
-    const int group_left = zoom_out_button_->isVisible() ? zoom_out_button_->x() : width;
-    field_label_->resize(std::max(0, group_left - field_label_->x() - 6), field_label_->height());
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    tool_panel_->resize(centralWidget()->width(), tool_panel_->height());
-    PlaceRightGroup();
-}
-
 void MainWindow::ShowStartState() {
     page_view_->Clear();
     page_view_->SetReportTitle({});
-    name_label_->clear();
+    name_label_->SetText({});
     field_label_->SetText({});
     setWindowTitle(TheProgram().ProductName);
     status_label_->SetText(QString::fromUtf8(kStartStatus));
     class_panels_->FileClosed();
+    if (grade_overview_) grade_overview_->Clear();
     UpdateActions();
 }
 
@@ -371,6 +442,7 @@ void MainWindow::UpdateActions() {
     // The whole-class commands once the class has been read.
     const bool class_read = open && !class_panels_->Overview().rows.empty();
     print_all_action_->setEnabled(class_read);
+    grade_overview_action_->setEnabled(open);
     pdf_all_action_->setEnabled(class_read);
     prior_action_->setEnabled(open && session_.CanStepBack());
     next_action_->setEnabled(open && session_.CanStepForward());
@@ -390,7 +462,6 @@ void MainWindow::UpdateActions() {
              name_label_, page_view_, zoom_out_button_, zoom_in_button_, markers_button_,
              zoom_100_button_, zoom_width_button_, zoom_page_button_})
         control->setVisible(open);
-    PlaceRightGroup();
     UpdateViewStatus();
 }
 
@@ -531,8 +602,7 @@ bool MainWindow::AskPassword(tables::Session& session, const std::string& table)
 }
 
 void MainWindow::ReportShown(const ReportSession& session) {
-    name_label_->setText(QString::fromStdString(session.PositionText()));
-    name_label_->adjustSize();
+    name_label_->SetText(QString::fromStdString(session.PositionText()));
     status_label_->SetText(QString::fromStdString(session.StatusText()));
     if (session.HasDocument()) {
         page_view_->LoadDocument(session.Document(), work_folder_);
@@ -642,6 +712,38 @@ void MainWindow::ShowProgramInfo() {
     RunCommand([] { TheProgram().ShowInfo(QString()); });
 }
 
+void MainWindow::ShowGradeOverview() {
+    if (!session_.IsOpen()) return;
+    if (!grade_overview_) {
+        grade_overview_ = new GradeOverviewWindow(this);
+        connect(grade_overview_, &GradeOverviewWindow::CellPicked, class_panels_,
+                &ClassPanels::ShowFinding);
+    }
+    if (!grade_overview_->HasOverview()) {
+        QProgressDialog progress(QStringLiteral("Die Notenübersicht wird erstellt …"),
+                                 QStringLiteral("Abbrechen"), 0, 1, this);
+        progress.setObjectName(QStringLiteral("dlgOverviewProgress"));
+        progress.setWindowTitle(QStringLiteral("Notenübersicht"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        check::ClassOverview overview;
+        {
+            BusyCursor busy;
+            overview = ReadGradeOverview(session_, [&](const ReportSession&, int done, int total) {
+                progress.setMaximum(total);
+                progress.setValue(done);
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        }
+        if (progress.wasCanceled()) return;
+        grade_overview_->SetOverview(std::move(overview));
+    }
+    grade_overview_->show();
+    grade_overview_->raise();
+    grade_overview_->activateWindow();
+}
+
 void MainWindow::ChooseAndExportGradeFile() {
     if (!session_.IsOpen()) return;
     QFileDialog dialog(this, QStringLiteral("Notendatei speichern unter"));
@@ -705,6 +807,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    SaveLayout();
     TheProgram().CloseWaitNotice();
     RunCommand([this] { session_.Close(); });
     event->accept();

@@ -13,12 +13,14 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace qb6::app {
 
 class ClassPanels;
 class ElidedLabel;
+class GradeOverviewWindow;
 class PageView;
 class RecentFiles;
 
@@ -53,13 +55,15 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     void CreateDesktopIcon();
     void ChooseAndExportGradeFile();
     void ShowProgramInfo();
+    // "Notenübersicht": the class's grades in their own window, read once per open file.
+    void ShowGradeOverview();
+    GradeOverviewWindow* GradeOverview() const { return grade_overview_; }
 
     // Export of the grade file to `path` (the save dialog's result).
     void ExportGradeFile(const QString& path);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -72,8 +76,10 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     void CreateMenus();
     void CreateToolPanel();
     void CreateStatusBar();
-    void PlaceRightGroup();
     void ShowStartState();
+    // The window's size, maximised state and panel sizes of the last session, and saving them.
+    void RestoreLayout();
+    void SaveLayout();
     // The state of every action and of the controls that go with them, from the session.
     void UpdateActions();
     void UpdateViewStatus();
@@ -105,6 +111,7 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QAction* help_action_;
     QAction* desktop_icon_action_;
     QAction* info_action_;
+    QAction* grade_overview_action_;
     QAction* prior_action_;
     QAction* next_action_;
     QAction* first_action_;
@@ -118,12 +125,13 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QMenu* export_menu_;
     QMenu* recent_menu_;
 
+    QToolBar* tool_bar_;
     QWidget* tool_panel_;
     QToolButton* open_button_;
     QToolButton* print_button_;
     QToolButton* prior_button_;
     QToolButton* next_button_;
-    QLabel* name_label_;
+    ElidedLabel* name_label_;
     ElidedLabel* field_label_;
     QToolButton* zoom_out_button_;
     QToolButton* zoom_in_button_;
@@ -137,6 +145,7 @@ class MainWindow : public QMainWindow, private ReportSessionObserver {
     QLabel* page_label_;
     QLabel* zoom_label_;
     ClassPanels* class_panels_ = nullptr;
+    GradeOverviewWindow* grade_overview_ = nullptr;
 };
 
 }  // namespace qb6::app

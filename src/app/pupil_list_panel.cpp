@@ -1,5 +1,6 @@
 #include "app/pupil_list_panel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,6 +44,9 @@ PupilListPanel::PupilListPanel(QWidget* parent) : QWidget(parent) {
 
     connect(search_, &QLineEdit::textChanged, this, &PupilListPanel::Filter);
     connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        // Ctrl+click and Shift+click only build a selection (for printing); they show nothing.
+        if (QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+            return;
         emit ReportPicked(item->data(kPosition, Qt::UserRole).toInt());
     });
 }
@@ -98,12 +102,9 @@ void PupilListPanel::SetCurrent(int position) {
     font.setBold(true);
     for (int column = 0; column < list_->columnCount(); ++column)
         item->setFont(column, font);
-    // Moving the highlight must not throw away a selection of several pupils for printing.
-    if (list_->selectedItems().size() <= 1) {
-        list_->setCurrentItem(item);
-    } else {
-        list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    }
+    // The selection follows the shown report: one row. The command is given explicitly, since
+    // the view's default takes the keys held down (Ctrl of Ctrl+End) as a wish to add a row.
+    list_->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!item->isHidden()) list_->scrollToItem(item);
 }
 

@@ -78,6 +78,14 @@ std::string GermanDecimal(double value) {
     return out;
 }
 
+std::string MarkedText(const TableCell& cell) {
+    if (cell.missing) return "fehlt";
+    std::string text = cell.text;
+    if (cell.insufficient) text += " !";
+    if (!cell.findings.empty()) text += " *";
+    return text;
+}
+
 std::string OverviewTitle(const ClassOverview& overview) {
     return "Klasse " + overview.klasse + " – Schuljahr " + overview.school_year + " – " +
            std::to_string(overview.half_year) + ". Halbjahr";

@@ -48,6 +48,11 @@ struct OverviewTable {
 
 OverviewTable TableOf(const ClassOverview& overview);
 
+// What a cell shows where the look alone must not carry its marks (paper, a screen reader):
+// "fehlt" for a missing subject, " !" after an insufficient grade, " *" when the check found
+// something in it.
+std::string MarkedText(const TableCell& cell);
+
 // A figure with two decimal places and a decimal comma: "2,57".
 std::string GermanDecimal(double value);
 

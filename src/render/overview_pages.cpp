@@ -31,11 +31,7 @@ QString Q(const std::string& text) {
 
 // What a cell shows on paper: marks in the text as well as in the look.
 QString CellText(const TableCell& cell) {
-    if (cell.missing) return QStringLiteral("fehlt");
-    QString text = Q(cell.text);
-    if (cell.insufficient) text += QStringLiteral(" !");
-    if (!cell.findings.empty()) text += QStringLiteral(" *");
-    return text;
+    return Q(check::MarkedText(cell));
 }
 
 class OverviewPainter {
@@ -67,11 +63,22 @@ class OverviewPainter {
     }
 
     bool NewPage() {
+        if (counting_) return true;
         if (!painter_.isActive()) return Begin();
         return device_.newPage();
     }
 
+    // Lays the overview out twice: once only counting its pages, for "Seite n von m", then
+    // painting them.
     bool PaintOne(const check::ClassOverview& overview) {
+        counting_ = true;
+        LayOut(overview);
+        page_count_ = page_number_;
+        counting_ = false;
+        return LayOut(overview);
+    }
+
+    bool LayOut(const check::ClassOverview& overview) {
         overview_ = &overview;
         page_number_ = 0;
         table_ = check::TableOf(overview);
@@ -82,6 +89,7 @@ class OverviewPainter {
         for (double width : widths_)
             total += width;
         const bool wide = total > Pt(842 - 2 * kMargin);
+        device_.setPageMargins(QMarginsF(0, 0, 0, 0));
         device_.setPageSize(QPageSize(wide ? QPageSize::A3 : QPageSize::A4));
         device_.setPageOrientation(QPageLayout::Landscape);
         if (!NewPage()) return false;
@@ -173,6 +181,7 @@ class OverviewPainter {
     // The class, school year, half-year and date at the top, the page number at the foot.
     void PaintHeading() {
         ++page_number_;
+        if (counting_) return;
         painter_.setPen(Qt::black);
         painter_.setFont(title_font_);
         const QRectF top(page_.left(), page_.top(), page_.width(), HeadingHeight());
@@ -183,7 +192,7 @@ class OverviewPainter {
                           QStringLiteral("Stand: ") + Q(FormatGermanDate(overview_->today)));
         const QRectF foot(page_.left(), page_.bottom() - Pt(10), page_.width(), Pt(10));
         painter_.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
-                          QStringLiteral("Seite %1").arg(page_number_));
+                          QStringLiteral("Seite %1 von %2").arg(page_number_).arg(page_count_));
     }
 
     double HeaderRow(size_t group, double top) {
@@ -196,6 +205,7 @@ class OverviewPainter {
                                                    Qt::TextWordWrap, Q(table_.columns[c].title))
                                      .height());
         height += Pt(4);
+        if (counting_) return height;
         painter_.setFont(bold_font_);
         double x = page_.left();
         for (size_t c : columns) {
@@ -213,6 +223,7 @@ class OverviewPainter {
 
     void PaintRow(size_t group, const std::vector<TableCell>& row, double top, double height,
                   bool figure, bool first_figure) {
+        if (counting_) return;
         double x = page_.left();
         for (size_t c : Columns(group)) {
             const TableCell& cell = row[c];
@@ -263,8 +274,10 @@ class OverviewPainter {
 
         const QFontMetricsF metrics(cell_font_, &device_);
         double y = y_after_table_ + Pt(10);
-        painter_.setFont(cell_font_);
-        painter_.setPen(Qt::black);
+        if (!counting_) {
+            painter_.setFont(cell_font_);
+            painter_.setPen(Qt::black);
+        }
         for (const QString& paragraph : paragraphs) {
             const QRectF bound =
                 metrics.boundingRect(QRectF(0, 0, page_.width(), 1e6), Qt::TextWordWrap, paragraph);
@@ -272,10 +285,11 @@ class OverviewPainter {
                 if (!NewPage()) return false;
                 PaintHeading();
                 y = page_.top() + HeadingHeight();
-                painter_.setFont(cell_font_);
+                if (!counting_) painter_.setFont(cell_font_);
             }
-            painter_.drawText(QRectF(page_.left(), y, page_.width(), bound.height()),
-                              Qt::TextWordWrap, paragraph);
+            if (!counting_)
+                painter_.drawText(QRectF(page_.left(), y, page_.width(), bound.height()),
+                                  Qt::TextWordWrap, paragraph);
             y += bound.height() + Pt(3);
         }
         return true;
@@ -292,6 +306,8 @@ class OverviewPainter {
     QRectF page_;
     double y_after_table_ = 0;
     int page_number_ = 0;
+    int page_count_ = 0;
+    bool counting_ = false;  // laying out without painting, to count the pages
 };
 
 }  // namespace

@@ -15,16 +15,20 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/class_panels.h"
 #include "app/class_print.h"
+#include "app/elided_label.h"
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app_test_support.h"
@@ -143,6 +147,189 @@ TEST_F(ClassPanelsTest, PupilListFiltersJumpsAndFollowsTheArrows) {
     EXPECT_EQ(Position(), QStringLiteral("Zeugnis 10 von 24"));
     EXPECT_EQ(Highlighted(), 10);
     Screenshot("pupil_list.png");
+}
+
+// The list's selection follows the shown report (one row); only Ctrl/Shift+click adds rows, and
+// the class print still starts on all reports and names whom it takes.
+TEST_F(ClassPanelsTest, PupilSelectionFollowsNavigationAndIsExtendedOnlyByPurpose) {
+    Open(kSample7b);
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [this, k, modifiers] {
+            window_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+            window_->View()->setFocus();
+            QTest::keyClick(window_->windowHandle(), k, modifiers);
+        };
+    };
+    auto click = [this](int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [this, position, modifiers] {
+            QTreeWidgetItem* item = Pupils()->topLevelItem(position - 1);
+            QTest::mouseClick(Pupils()->viewport(), Qt::LeftButton, modifiers,
+                              Pupils()->visualItemRect(item).center());
+        };
+    };
+    auto search = [this](const char* text) {
+        return [this, text] {
+            QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+            auto* field = Child<QLineEdit>(window_.get(), "edSearch");
+            QTest::keyClicks(field, QString::fromUtf8(text));
+            QTest::keyClick(field, Qt::Key_Return);
+            field->clear();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> steps;
+        int shown;
+        std::vector<int> selected;
+        QString who;
+    };
+    const std::vector<Case> cases = {
+        {"search, Ctrl+End, Ctrl+Home",
+         {search("hoff"), key(Qt::Key_End, Qt::ControlModifier),
+          key(Qt::Key_Home, Qt::ControlModifier)},
+         1,
+         {1},
+         QStringLiteral("Gedruckt wird 1 Zeugnis: Albrecht, Jonas")},
+        {"Ctrl+End then arrows",
+         {key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_PageUp)},
+         23,
+         {23},
+         {}},
+        {"plain clicks", {click(3), click(5)}, 5, {5}, {}},
+        {"Ctrl+click adds and shows nothing",
+         {click(3), click(5, Qt::ControlModifier)},
+         3,
+         {3, 5},
+         QStringLiteral("Gedruckt werden 2 Zeugnisse: ")},
+        {"Shift+click spans",
+         {click(2), click(6, Qt::ShiftModifier)},
+         2,
+         {2, 3, 4, 5, 6},
+         QStringLiteral("Gedruckt werden 5 Zeugnisse: ")},
+        {"navigation after a selection",
+         {click(2), click(6, Qt::ShiftModifier), key(Qt::Key_PageDown)},
+         3,
+         {3},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->Session().ShowReportAt(1);
+        for (const auto& step : c.steps)
+            step();
+        EXPECT_EQ(Position(), QStringLiteral("Zeugnis %1 von 24").arg(c.shown));
+        std::vector<int> selected;
+        for (QTreeWidgetItem* item : Pupils()->selectedItems())
+            selected.push_back(item->text(0).toInt());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
+
+        // The class print offers the selection but starts on all reports.
+        QString all_checked, chosen_text, who_all, who_chosen;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            auto* all = Child<QRadioButton>(dialog, "rbAll");
+            auto* chosen = Child<QRadioButton>(dialog, "rbSelected");
+            all_checked = all->isChecked() ? QStringLiteral("all") : QStringLiteral("other");
+            chosen_text = chosen->text();
+            who_all = Child<QLabel>(dialog, "lbWho")->text();
+            chosen->setChecked(true);
+            who_chosen = Child<QLabel>(dialog, "lbWho")->text();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        window_->findChild<QAction*>(QStringLiteral("acPrintAll"))->trigger();
+        EXPECT_EQ(all_checked, QStringLiteral("all"));
+        EXPECT_TRUE(chosen_text.endsWith(QStringLiteral("(%1)").arg(c.selected.size())))
+            << chosen_text.toStdString();
+        EXPECT_EQ(who_all, QStringLiteral("Gedruckt werden 24 Zeugnisse: Albrecht, Jonas; "
+                                          "Bauer, Lea; … Zimmermann, Frieda"));
+        EXPECT_TRUE(who_chosen.startsWith(c.who)) << who_chosen.toStdString();
+    }
+}
+
+// The tool panel's controls stay whole and apart, and the page keeps its room, at the smallest,
+// the default and a large size with each side panel shown or hidden.
+TEST_F(ClassPanelsTest, ToolPanelHoldsAtEverySizeWithEveryPanel) {
+    Open(kSample7b);
+    auto* panel = Child<QWidget>(window_.get(), "pnTools");
+    auto* pupils = Child<QDockWidget>(window_.get(), "dkPupils");
+    auto* findings = Child<QDockWidget>(window_.get(), "dkFindings");
+    for (const QSize size : {QSize(600, 400), QSize(900, 700), QSize(1920, 1080)}) {
+        for (const bool pupils_shown : {false, true}) {
+            for (const bool findings_shown : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << size.width() << "x" << size.height() << " pupils " << pupils_shown
+                             << " findings " << findings_shown);
+                window_->resize(size);
+                pupils->setVisible(pupils_shown);
+                findings->setVisible(findings_shown);
+                QApplication::processEvents();
+                EXPECT_EQ(panel->width(), window_->width()) << "spans the window";
+                std::vector<QWidget*> controls;
+                for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (!child->isVisible()) continue;
+                    EXPECT_TRUE(panel->rect().contains(child->geometry()))
+                        << child->objectName().toStdString();
+                    for (QWidget* other : controls) {
+                        EXPECT_FALSE(child->geometry().intersects(other->geometry()))
+                            << child->objectName().toStdString() << " on "
+                            << other->objectName().toStdString();
+                    }
+                    controls.push_back(child);
+                }
+                EXPECT_GE(controls.size(), 11u);
+                auto* name = Child<ElidedLabel>(window_.get(), "lbName");
+                EXPECT_EQ(name->ShownText(), QStringLiteral("Zeugnis 1 von 24"));
+                EXPECT_GE(window_->View()->width(), 250);
+                EXPECT_GE(window_->View()->height(), 150);
+                if (size == QSize(600, 400) && pupils_shown && findings_shown)
+                    Screenshot("small-both-panels.png");
+                if (size == QSize(1920, 1080) && pupils_shown && findings_shown)
+                    Screenshot("large-both-panels.png");
+            }
+        }
+    }
+}
+
+// Window size, maximised state and the panels' sizes come back at the next start.
+TEST_F(ClassPanelsTest, WindowAndPanelSizesAreRemembered) {
+    window_->resize(820, 640);
+    auto* pupils = Child<QDockWidget>(window_.get(), "dkPupils");
+    window_->resizeDocks({pupils}, {230}, Qt::Horizontal);
+    QApplication::processEvents();
+    window_->close();
+    window_ = NewWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(window_->size(), QSize(820, 640));
+    EXPECT_EQ(Child<QDockWidget>(window_.get(), "dkPupils")->width(), 230);
+
+    window_->showMaximized();
+    QApplication::processEvents();
+    window_->close();
+    window_ = NewWindow();
+    EXPECT_TRUE(window_->isMaximized());
+}
+
+// Without findings the findings panel is only its summary line; with some it opens again.
+TEST_F(ClassPanelsTest, FindingsPanelShrinksWhenThereIsNothingToShow) {
+    const std::string clean = scratch_.Path("7b-sauber.qb6");
+    testing::WriteClass(clean, 1, [](samplegen::SampleClass& c) {
+        SetField(c, 0, "Text_Bemerkungen@zeugnis", "Jonas liest gern.");
+    });
+    const std::string faulty = scratch_.Path("7b-fehler.qb6");
+    testing::WriteClass(faulty, 1,
+                        [](samplegen::SampleClass& c) { SetField(c, 0, "FTG@zeugnis", "zwei"); });
+    auto* findings = Child<QDockWidget>(window_.get(), "dkFindings");
+    const int collapsed = findings->minimumSizeHint().height();
+    Open(clean);
+    QApplication::processEvents();
+    ASSERT_EQ(Findings()->topLevelItemCount(), 0);
+    EXPECT_EQ(findings->height(), collapsed);
+    EXPECT_FALSE(Findings()->isVisible());
+    Open(faulty);
+    QApplication::processEvents();
+    EXPECT_TRUE(Findings()->isVisible());
+    EXPECT_GE(findings->height(), collapsed + 60);
 }
 
 TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {

@@ -214,8 +214,8 @@ TEST_F(OverviewCommandTest, JsonOfSeveralFilesKeepsTheirOrderAndAnUnreadableOneF
 }
 
 // The printed overview as pdftotext reads it: landscape A4, or A3 for a wide table; every page
-// with the class line and date, every table page with the header row and the names; a long
-// class broken over pages; the marks, the notes and the findings.
+// with the class line, the date and "Seite n von m", every table page with the header row and
+// the names; a long class broken over pages; the marks, the notes and the findings.
 TEST_F(OverviewCommandTest, PdfRepeatsHeadingHeaderAndNamesOnEveryPage) {
     qb6::samplegen::WriteReportFile(scratch_.Path("gross.qb6"),
                                     qb6::samplegen::TablesOf(qb6::samplegen::LargeClass(80)));
@@ -256,6 +256,9 @@ TEST_F(OverviewCommandTest, PdfRepeatsHeadingHeaderAndNamesOnEveryPage) {
             EXPECT_NE(pages[p].find("Notenübersicht Klasse 7b – Schuljahr 2024/2025 – 2. Halbjahr"),
                       std::string::npos);
             EXPECT_NE(pages[p].find("Stand: "), std::string::npos);
+            EXPECT_NE(pages[p].find("Seite " + std::to_string(p + 1) + " von " +
+                                    std::to_string(pages.size())),
+                      std::string::npos);
             if (pages[p].find("Nr. Name") == std::string::npos) continue;
             ++table_pages;
             EXPECT_NE(pages[p].find("Vorname"), std::string::npos);
