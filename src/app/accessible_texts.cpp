@@ -22,6 +22,7 @@ struct ControlText {
 constexpr ControlText kControlTexts[] = {
     {"frmMain", "", "Zeugnisse einer Zeugnisdatei ansehen, prüfen, drucken und exportieren"},
     {"tbTools", "", "Befehle zum gezeigten Zeugnis"},
+    {"qt_toolbar_ext_button", "Weitere Befehle", "Befehle, für die die Leiste zu schmal ist"},
     {"btOpen", "Öffnen", "Zeugnisdatei öffnen (Strg+O)"},
     {"btPrint", "Drucken", "Gezeigtes Zeugnis drucken (Strg+P)"},
     {"btPrior", "vorheriges Zeugnis", "Zum vorigen Zeugnis der Datei (Bild auf)"},
