@@ -73,9 +73,9 @@ enum class FontFamily : uint8_t {
 };
 
 struct CharFormat {
-    std::string font;               // font name as the document gives it; empty: default font
+    std::string font;  // font name as the document gives it; empty: default font
     FontFamily font_family = FontFamily::kUnknown;  // the kind of `font`, for a stand-in
-    int32_t size_half_points = 24;  // 12 pt
+    int32_t size_half_points = 24;                  // 12 pt
     bool bold = false;
     bool italic = false;
     bool strike = false;
@@ -318,6 +318,10 @@ struct Paragraph {
 
 enum class CellVerticalAlignment : uint8_t { kTop, kCenter, kBottom };
 
+// Which way a cell's lines run. Turned text keeps its own top: bottom to top turns it a quarter
+// to the left (its top faces the cell's left side), top to bottom a quarter to the right.
+enum class CellTextFlow : uint8_t { kHorizontal, kBottomToTop, kTopToBottom };
+
 enum class CellMerge : uint8_t {
     kNone,
     kFirst,     // first cell of a merged range
@@ -334,6 +338,7 @@ struct CellFormat {
     Borders borders;
     std::optional<Color> shading;
     CellVerticalAlignment vertical_alignment = CellVerticalAlignment::kTop;
+    CellTextFlow text_flow = CellTextFlow::kHorizontal;
     CellMerge horizontal_merge = CellMerge::kNone;
     CellMerge vertical_merge = CellMerge::kNone;
 };

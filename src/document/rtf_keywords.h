@@ -190,6 +190,7 @@ enum class Kw : uint16_t {
     kCellAlignTop,
     kCellAlignCenter,
     kCellAlignBottom,
+    kCellTextFlow,
     kCellMergeFirst,
     kCellMerge,
     kCellVMergeFirst,

@@ -502,6 +502,9 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kCellAlignBottom:
             pending_cell_.format.vertical_alignment = CellVerticalAlignment::kBottom;
             break;
+        case Kw::kCellTextFlow:
+            pending_cell_.format.text_flow = static_cast<CellTextFlow>(value);
+            break;
         case Kw::kCellMergeFirst:
             pending_cell_.format.horizontal_merge = CellMerge::kFirst;
             break;

@@ -1,6 +1,8 @@
 #include "render/block_layout.h"
 
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "render/column_grid.h"
@@ -103,6 +105,36 @@ doc::Borders ResolveBorders(const doc::Row& row, const doc::Cell& cell, bool fir
     if (!b.left.Present()) b.left = first_cell ? r.borders.left : r.inside_vertical;
     if (!b.right.Present()) b.right = last_cell ? r.borders.right : r.inside_vertical;
     return b;
+}
+
+// The length of the longest line of `blocks` laid out without breaks: turned text in a row of
+// no given height runs that long. The context counts nothing of this trial layout.
+double UnbrokenLength(const std::vector<doc::Block>& blocks, LayoutContext& context, int depth) {
+    constexpr double kUnbroken = 22 * 1440;
+    const int footnotes = context.footnotes;
+    const int leader_tabs = context.leader_tabs;
+    const int body_position = context.body_position;
+    const size_t body_paragraphs = context.body_paragraphs.size();
+    const auto open_fields = context.open_fields;
+    const LaidBlocks trial = LayOutBlocks(blocks, kUnbroken, context, depth);
+    context.footnotes = footnotes;
+    context.leader_tabs = leader_tabs;
+    context.body_position = body_position;
+    context.body_paragraphs.resize(body_paragraphs);
+    context.open_fields = open_fields;
+    double longest = 0;
+    for (const StackEntry& entry : trial.entries) {
+        if (!entry.paragraph) continue;
+        const doc::ParagraphFormat& f = entry.paragraph->source->format;
+        const QTextLayout& layout = *entry.paragraph->layout;
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const double indents =
+                f.left_indent + f.right_indent + (k == 0 ? f.first_line_indent : 0);
+            longest = std::max(longest, indents + layout.lineAt(k).naturalTextWidth());
+        }
+    }
+    // A twip of room, so that laying the lines out at this length breaks none of them.
+    return std::ceil(longest) + 1;
 }
 
 struct PendingCell {
@@ -267,13 +299,26 @@ LaidRow LayOutRow(const doc::Table& table, size_t r,
                                BorderLineWidth(laid_cell.borders.top);
         const double pad_bottom = Resolve(f.padding.bottom, row.format.padding.bottom, 0) +
                                   (last_row ? BorderLineWidth(laid_cell.borders.bottom) : 0);
-        const double content_width = std::max(right - left - pad_left - pad_right, 0.0);
-        laid_cell.content = LayOutBlocks(cell.blocks, content_width, context, depth);
         laid_cell.rect = QRectF(left, 0, right - left, 0);
         laid_cell.content_origin = QPointF(left + pad_left, pad_top);
         laid_cell.inset_bottom = pad_bottom;
+        laid_cell.inset_right = pad_right;
         laid_cell.vertical_alignment = f.vertical_alignment;
-        const double needed = laid_cell.content.height + pad_top + pad_bottom;
+        laid_cell.text_flow = f.text_flow;
+        double needed = 0;
+        if (f.text_flow == doc::CellTextFlow::kHorizontal) {
+            const double content_width = std::max(right - left - pad_left - pad_right, 0.0);
+            laid_cell.content = LayOutBlocks(cell.blocks, content_width, context, depth);
+            needed = laid_cell.content.height + pad_top + pad_bottom;
+        } else {
+            // Turned lines are as long as the row's given height leaves; a row of no given height
+            // grows to the longest line.
+            const double asked = std::abs(static_cast<double>(row.format.height));
+            const double length = asked > 0 ? std::max(asked - pad_top - pad_bottom, 0.0)
+                                            : UnbrokenLength(cell.blocks, context, depth);
+            laid_cell.content = LayOutBlocks(cell.blocks, length, context, depth);
+            needed = length + pad_top + pad_bottom;
+        }
         if (f.vertical_merge == doc::CellMerge::kFirst) {
             spans.push_back({r, out.cells.size(), needed});
         } else {
@@ -328,6 +373,17 @@ void PlaceCellContents(LaidTable& laid) {
             if (cell.row_span == 0) height = laid.rows[r].height;
             cell.rect.setHeight(height);
             if (cell.row_span == 0) continue;
+            if (cell.text_flow != doc::CellTextFlow::kHorizontal) {
+                const double across = cell.rect.right() - cell.content_origin.x() -
+                                      cell.inset_right - cell.content.height;
+                if (across <= 0) continue;
+                if (cell.vertical_alignment == doc::CellVerticalAlignment::kCenter) {
+                    cell.across = across / 2;
+                } else if (cell.vertical_alignment == doc::CellVerticalAlignment::kBottom) {
+                    cell.across = across;
+                }
+                continue;
+            }
             const double room =
                 height - cell.content_origin.y() - cell.inset_bottom - cell.content.height;
             if (room <= 0) continue;

@@ -32,7 +32,12 @@ struct LaidCell {
     QRectF rect;  // x from the table's text area; y from the row's top; spans merged rows
     QPointF content_origin;   // top left of the content, same coordinates
     double inset_bottom = 0;  // padding and border below the content
+    double inset_right = 0;   // padding right of the content
     doc::CellVerticalAlignment vertical_alignment = doc::CellVerticalAlignment::kTop;
+    // Turned text: its lines run along the cell's height, and the vertical alignment places
+    // them across the cell, `across` from the side the text's top faces.
+    doc::CellTextFlow text_flow = doc::CellTextFlow::kHorizontal;
+    double across = 0;
     LaidBlocks content;
     doc::Borders borders;  // resolved from the cell and the row
     std::optional<doc::Color> shading;

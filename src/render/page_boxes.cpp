@@ -50,8 +50,8 @@ void PlaceLines(const LaidParagraph& paragraph, QPointF origin, int first, int l
     AddRule(page, {left + half_left, top}, {left + half_left, bottom}, b.left);
     AddRule(page, {right - half_right, top}, {right - half_right, bottom}, b.right);
 
-    page.lines.push_back(
-        {&paragraph, origin, first, last, paragraph.body_start >= 0, QRectF(), QRectF()});
+    page.lines.push_back({&paragraph, origin, first, last, paragraph.body_start >= 0, QRectF(),
+                          QRectF(), QTransform()});
     const int shown_from = paragraph.lines[first].start;
     const int shown_to = end_line.start + end_line.length;
     for (const auto& picture : paragraph.text.pictures) {
@@ -128,9 +128,55 @@ void PlaceBlocksBetween(const LaidBlocks& blocks, QPointF origin, double from, d
 }  // namespace
 
 bool Splittable(const LaidRow& row) {
-    return std::all_of(row.cells.begin(), row.cells.end(),
-                       [](const LaidCell& cell) { return cell.row_span == 1; });
+    return std::all_of(row.cells.begin(), row.cells.end(), [](const LaidCell& cell) {
+        return cell.row_span == 1 && cell.text_flow == doc::CellTextFlow::kHorizontal;
+    });
 }
+
+namespace {
+
+// From the turned content's own coordinates (x along the lines, y across them) to the page's:
+// bottom-to-top text starts at the bottom of the cell with its top to the left, top-to-bottom
+// text at the top with its top to the right.
+QTransform TurnOf(const LaidCell& cell, QPointF row_origin) {
+    const QRectF rect = cell.rect.translated(row_origin);
+    if (cell.text_flow == doc::CellTextFlow::kBottomToTop) {
+        return QTransform(0, -1, 1, 0, row_origin.x() + cell.content_origin.x() + cell.across,
+                          rect.bottom() - cell.inset_bottom);
+    }
+    return QTransform(0, 1, -1, 0, rect.right() - cell.inset_right - cell.across,
+                      row_origin.y() + cell.content_origin.y());
+}
+
+// Places a turned cell's content as if it were upright, then turns every box onto the page.
+void PlaceTurnedCell(const LaidCell& cell, QPointF row_origin, bool exact, Page& page) {
+    Page upright;
+    upright.size = page.size;
+    PlaceBlocks(cell.content, QPointF(0, 0), upright);
+    const QTransform turn = TurnOf(cell, row_origin);
+    const QRectF rect = cell.rect.translated(row_origin);
+    for (const PlacedFill& fill : upright.fills) {
+        page.fills.push_back({turn.mapRect(fill.rect), fill.color});
+    }
+    for (const PlacedPicture& picture : upright.pictures) {
+        page.pictures.push_back({turn.mapRect(picture.rect), picture.picture});
+    }
+    for (const PlacedRule& rule : upright.rules) {
+        page.rules.push_back({turn.map(rule.from), turn.map(rule.to), rule.border});
+    }
+    for (PlacedLines lines : upright.lines) {
+        lines.turn = turn;
+        lines.cell = lines.cell.isEmpty() ? rect : turn.mapRect(lines.cell);
+        if (exact) {
+            lines.clip = rect;
+        } else if (!lines.clip.isEmpty()) {
+            lines.clip = turn.mapRect(lines.clip);
+        }
+        page.lines.push_back(lines);
+    }
+}
+
+}  // namespace
 
 RowSlice SliceRow(const LaidRow& row, const std::vector<double>& from, double room) {
     RowSlice slice;
@@ -177,6 +223,10 @@ void PlaceRow(const LaidRow& row, QPointF origin, Page& page) {
     }
     for (const LaidCell& cell : row.cells) {
         if (cell.row_span == 0) continue;
+        if (cell.text_flow != doc::CellTextFlow::kHorizontal) {
+            PlaceTurnedCell(cell, origin, row.exact, page);
+            continue;
+        }
         const size_t before = page.lines.size();
         PlaceBlocks(cell.content, origin + cell.content_origin, page);
         MarkCell(page, before, cell.rect.translated(origin));

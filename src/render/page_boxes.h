@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ struct PlacedLines {
     bool body = false;  // part of the body: the caret may stand in it
     QRectF clip;        // the lines are cut at this rectangle; empty: not cut
     QRectF cell;        // the innermost table cell the lines stand in; empty: none
+    // Turns the lines' coordinates into the page's: identity but for text turned in a cell.
+    QTransform turn;
 };
 
 struct PlacedFill {

@@ -46,10 +46,11 @@ void PageLayout::Paint(QPainter& painter, int index) const {
 std::optional<std::string> PageLayout::FieldAt(int index, QPointF point) const {
     if (index < 0 || index >= PageCount()) return std::nullopt;
     for (const PlacedLines& placed : boxes_.pages[static_cast<size_t>(index)].lines) {
+        const QPointF local = placed.turn.inverted().map(point);
         for (int k = placed.first; k < placed.last; ++k) {
-            if (!LineRect(placed, k).contains(point)) continue;
+            if (!LineRect(placed, k).contains(local)) continue;
             const QTextLine line = placed.paragraph->layout->lineAt(k);
-            const double x = point.x() - placed.origin.x();
+            const double x = local.x() - placed.origin.x();
             if (x < line.x() || x > line.x() + line.naturalTextWidth()) continue;
             const int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
             if (const std::string* name = placed.paragraph->text.FieldAt(at)) return *name;
@@ -78,7 +79,8 @@ std::vector<PageLayout::FieldBox> PageLayout::FieldBoxes(std::string_view name) 
                     const double left = line.cursorToX(from);
                     const double right = empty_here ? left + kEmptyFieldWidth : line.cursorToX(to);
                     boxes.push_back(
-                        {index, QRectF(row.left() + left, row.top(), right - left, row.height())});
+                        {index, placed.turn.mapRect(QRectF(row.left() + left, row.top(),
+                                                           right - left, row.height()))});
                     if (empty_here) break;
                 }
             }
@@ -94,25 +96,28 @@ std::optional<int> PageLayout::BodyPositionAt(int index, QPointF point) const {
     const PlacedLines* best = nullptr;
     int best_line = 0;
     double best_distance = std::numeric_limits<double>::max();
+    QPointF best_point;
     for (const PlacedLines& placed : page.lines) {
         if (!placed.body) continue;
+        const QPointF local = placed.turn.inverted().map(point);
         for (int k = placed.first; k < placed.last; ++k) {
             const QRectF rect = LineRect(placed, k);
             double distance = 0;
-            if (point.y() < rect.top()) distance = rect.top() - point.y();
-            if (point.y() > rect.bottom()) distance = point.y() - rect.bottom();
-            if (point.x() < rect.left()) distance += rect.left() - point.x();
-            if (point.x() > rect.right()) distance += point.x() - rect.right();
+            if (local.y() < rect.top()) distance = rect.top() - local.y();
+            if (local.y() > rect.bottom()) distance = local.y() - rect.bottom();
+            if (local.x() < rect.left()) distance += rect.left() - local.x();
+            if (local.x() > rect.right()) distance += local.x() - rect.right();
             if (distance < best_distance) {
                 best_distance = distance;
                 best = &placed;
                 best_line = k;
+                best_point = local;
             }
         }
     }
     if (best == nullptr) return std::nullopt;
     const LaidParagraph& p = *best->paragraph;
-    const int shown = p.layout->lineAt(best_line).xToCursor(point.x() - best->origin.x());
+    const int shown = p.layout->lineAt(best_line).xToCursor(best_point.x() - best->origin.x());
     return p.body_start + p.text.ModelPlace(shown);
 }
 
@@ -148,7 +153,8 @@ std::optional<PageLayout::Caret> PageLayout::BodyCaret(int position) const {
     if (!found) return std::nullopt;
     const QRectF rect = LineRect(*found->placed, found->line);
     const double x = found->placed->origin.x() + p->layout->lineAt(found->line).cursorToX(shown);
-    return Caret{found->page, QRectF(x, rect.top(), kCaretWidth, rect.height())};
+    return Caret{found->page,
+                 found->placed->turn.mapRect(QRectF(x, rect.top(), kCaretWidth, rect.height()))};
 }
 
 std::pair<int, int> PageLayout::LineOf(int position) const {

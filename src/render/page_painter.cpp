@@ -178,19 +178,19 @@ void PaintPage(QPainter& painter, const Page& page, PictureCache& pictures) {
     for (const PlacedLines& placed : page.lines) {
         const LaidParagraph& p = *placed.paragraph;
         const bool cut = !placed.clip.isEmpty();
-        if (cut) {
-            painter.save();
-            painter.setClipRect(placed.clip, Qt::IntersectClip);
-        }
+        const bool turned = !placed.turn.isIdentity();
+        if (cut || turned) painter.save();
+        if (cut) painter.setClipRect(placed.clip, Qt::IntersectClip);
+        if (turned) painter.setTransform(placed.turn, true);
         for (int k = placed.first; k < placed.last; ++k) {
             p.layout->lineAt(k).draw(&painter, placed.origin);
         }
-        if (cut) painter.restore();
         for (const TabLeaderRun& leader : p.leaders) {
             if (leader.line < placed.first || leader.line >= placed.last) continue;
             const ParagraphLine& line = p.lines[static_cast<size_t>(leader.line)];
             PaintLeader(painter, leader, line.top + line.baseline, placed.origin);
         }
+        if (cut || turned) painter.restore();
     }
     for (const PlacedRule& rule : page.rules) {
         PaintRule(painter, rule);

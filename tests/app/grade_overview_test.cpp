@@ -187,6 +187,15 @@ TEST_F(GradeOverviewTest, AClickShowsTheReportWithItsFieldMarked) {
     EXPECT_EQ(Position(), before);
 }
 
+TEST_F(GradeOverviewTest, AnotherFileGetsItsOwnOverview) {
+    GradeOverviewWindow* overview = OpenOverview(scratch_.Path("konferenz.qb6"));
+    EXPECT_EQ(overview->Overview().rows.size(), 5u);
+    window_->OpenChosenFile(QString::fromStdString(kSample7b));
+    EXPECT_FALSE(overview->isVisible()) << "the overview of the closed file goes";
+    EXPECT_EQ(OpenOverview(kSample7b)->Overview().rows.size(), 24u);
+    EXPECT_EQ(Table(overview)->model()->rowCount(), 24 + 12);  // the reports and the figures
+}
+
 QString PdfText(const QString& pdf) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"),

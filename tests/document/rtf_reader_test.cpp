@@ -391,7 +391,7 @@ TEST(RtfReader, TableRowsAndCells) {
         ReadSnippet(R"(\pard Vorher\par)"
                     R"(\trowd\trgaph108\trleft-108\trrh-400\trqc\trhdr)"
                     R"(\clbrdrt\brdrs\brdrw10\clbrdrb\brdrdb\clcbpat3\clvertalc\cellx2000)"
-                    R"(\clmgf\cellx4000\clmrg\clvmgf\cellx6000)"
+                    R"(\clmgf\cltxbtlr\cellx4000\clmrg\clvmgf\cltxtbrl\cellx6000)"
                     R"(\pard\intbl A\cell B\par B2\cell \cell\row)"
                     R"(\trowd\trgaph108\cellx3000\clvmrg\cellx6000)"
                     R"(\pard\intbl C\cell D\cell\row\pard Nachher\par)");
@@ -416,6 +416,10 @@ TEST(RtfReader, TableRowsAndCells) {
     EXPECT_EQ(cells[0].format.borders.bottom.style, BorderStyle::kDouble);
     EXPECT_EQ(cells[0].format.shading, (Color{255, 255, 0}));
     EXPECT_EQ(cells[0].format.vertical_alignment, CellVerticalAlignment::kCenter);
+    EXPECT_EQ(cells[0].format.text_flow, CellTextFlow::kHorizontal);
+    EXPECT_EQ(cells[1].format.text_flow, CellTextFlow::kBottomToTop);
+    EXPECT_EQ(cells[2].format.text_flow, CellTextFlow::kTopToBottom);
+    EXPECT_EQ(table.rows[1].cells[0].format.text_flow, CellTextFlow::kHorizontal);
     EXPECT_EQ(cells[1].format.horizontal_merge, CellMerge::kFirst);
     EXPECT_FALSE(cells[1].format.shading.has_value());
     EXPECT_EQ(cells[2].format.horizontal_merge, CellMerge::kContinue);

@@ -401,6 +401,62 @@ TEST(PageLayout, ExactRowHeightCutsItsCellsText) {
     EXPECT_EQ(cut, 7);  // every paragraph of both cells
 }
 
+TEST(PageLayout, TurnedCellTextRunsAlongTheRow) {
+    using Flow = doc::CellTextFlow;
+    using Align = doc::CellVerticalAlignment;
+    struct Case {
+        Flow flow;
+        Align align;
+        int row_height;  // 0: as high as the content
+    };
+    for (const Case& c : {Case{Flow::kBottomToTop, Align::kTop, 3000},
+                          Case{Flow::kBottomToTop, Align::kCenter, 3000},
+                          Case{Flow::kTopToBottom, Align::kTop, 3000},
+                          Case{Flow::kBottomToTop, Align::kBottom, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.flow) * 10 + static_cast<int>(c.align));
+        doc::Row header = Row({{3000, "Name"}, {3700, "Mathematik Physik"}});
+        header.cells[1].format.text_flow = c.flow;
+        header.cells[1].format.vertical_alignment = c.align;
+        header.format.height = c.row_height;
+        PageLayout layout(DocumentOf({TableOf({header, Row({{3000, "unten"}, {3700, ""}})})}),
+                          false);
+        const Found name = FindText(layout, "Name");
+        const Found turned = FindText(layout, "Mathematik Physik");
+        const Found below = FindText(layout, "unten");
+        ASSERT_EQ(turned.page, 0) << "one line, no word broken";
+        EXPECT_GT(turned.rect.height(), 3 * turned.rect.width()) << "runs down the cell";
+        const double cell_left = name.rect.left() - 108 + 3000;
+        const double cell_right = name.rect.left() - 108 + 3700;
+        if (c.flow == Flow::kBottomToTop) {
+            EXPECT_NEAR(turned.rect.bottom(), below.rect.top() - 20, 20) << "starts at the bottom";
+        } else {
+            EXPECT_NEAR(turned.rect.top(), name.rect.top(), 20) << "starts at the top";
+        }
+        if (c.row_height > 0) {
+            EXPECT_NEAR(below.rect.top() - name.rect.top(), c.row_height, 20);
+        } else {
+            EXPECT_NEAR(below.rect.top() - 20 - name.rect.top(), turned.rect.height(), 40)
+                << "the row grows to the text";
+        }
+        // The vertical alignment places the line across the cell, from the side its top faces.
+        if (c.align == Align::kCenter) {
+            EXPECT_NEAR(turned.rect.center().x(), (cell_left + cell_right) / 2, 20);
+        } else if (c.flow == Flow::kTopToBottom) {
+            EXPECT_NEAR(turned.rect.right(), cell_right - 108, 20);
+        } else if (c.align == Align::kTop) {
+            EXPECT_NEAR(turned.rect.left(), cell_left + 108, 20);
+        } else {
+            EXPECT_NEAR(turned.rect.right(), cell_right - 108, 20);
+        }
+        // Painted turned: the ink in the cell is taller than wide.
+        const QImage page = PaintedPage(layout, 0, 10);
+        const QRectF inside = turned.rect.adjusted(-10, 30, 10, -30);
+        const QRect ink = InkBounds(
+            page, QRect((inside.topLeft() / 10).toPoint(), (inside.bottomRight() / 10).toPoint()));
+        EXPECT_GT(ink.height(), 3 * ink.width());
+    }
+}
+
 TEST(PageLayout, HeaderRowsRepeatOnEveryPage) {
     std::vector<doc::Row> rows;
     doc::Row header = Row({{3000, "Fach"}, {6000, "Note"}});

@@ -134,8 +134,9 @@ Found FindText(const PageLayout& layout, const QString& text) {
                 const double from = line.cursorToX(metrics.start + at);
                 const double to =
                     line.cursorToX(metrics.start + at + static_cast<int>(text.size()));
-                return {page, QRectF(placed.origin.x() + from, placed.origin.y() + metrics.top,
-                                     to - from, metrics.height)};
+                return {page, placed.turn.mapRect(QRectF(placed.origin.x() + from,
+                                                         placed.origin.y() + metrics.top, to - from,
+                                                         metrics.height))};
             }
         }
     }

@@ -42,7 +42,8 @@ doc::Document DocumentOf(std::vector<doc::Block> blocks);
 doc::Part HeaderPart(const std::string& text, doc::PageRange range, bool page_number = false);
 
 // Where the first shown `text` lies (within one line): its page and rectangle in page twips;
-// page -1 when it is nowhere. Headers and footers count, markers are part of the text.
+// page -1 when it is nowhere. Headers and footers count, markers are part of the text; turned
+// text gives its turned rectangle.
 struct Found {
     int page = -1;
     QRectF rect;
