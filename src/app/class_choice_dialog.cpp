@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/accessible_texts.h"
+
 namespace qb6::app {
 
 namespace {
@@ -96,6 +98,7 @@ ClassChoiceDialog::ClassChoiceDialog(QWidget* parent, Purpose purpose, std::vect
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    DescribeForScreenReaders(this);
 }
 
 std::vector<int> ClassChoiceDialog::Positions() const {

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/accessible_texts.h"
 #include "app/class_overview.h"
 #include "app/class_panels.h"
 #include "app/elided_label.h"
@@ -166,6 +167,7 @@ MainWindow::MainWindow(ReportSessionOptions options)
     installEventFilter(this);
     RestoreLayout();
     ShowStartState();
+    DescribeForScreenReaders(this);
 }
 
 void MainWindow::RestoreLayout() {
@@ -422,6 +424,7 @@ void MainWindow::CreateStatusBar() {
 
 void MainWindow::ShowStartState() {
     page_view_->Clear();
+    page_view_->SetReportTitle({});
     name_label_->SetText({});
     field_label_->SetText({});
     setWindowTitle(TheProgram().ProductName);
@@ -608,6 +611,10 @@ void MainWindow::ReportShown(const ReportSession& session) {
     }
     UpdateActions();
     class_panels_->ReportShown(session);
+    // What a screen reader says when the user steps to this report.
+    const QString pupil = pupil_label_->text();
+    page_view_->SetReportTitle(
+        pupil.isEmpty() ? name_label_->text() : name_label_->text() + QStringLiteral(", ") + pupil);
 }
 
 void MainWindow::DocumentLoadFailed(const std::string& message, const std::string&) {

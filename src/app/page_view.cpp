@@ -1,5 +1,6 @@
 #include "app/page_view.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/page_view_accessible.h"
 #include "render/page_output.h"
 #include "render/units.h"
 
@@ -25,6 +27,7 @@ constexpr double kMaxZoomPercent = 500;
 }  // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallPageViewAccessible();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
@@ -97,6 +100,8 @@ void PageView::PagesChanged() {
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(20);
     viewport()->update();
+    readable_.reset();
+    TellAssistiveTechnology();
     emit ViewChanged();
 }
 
@@ -163,7 +168,11 @@ bool PageView::MarkField(const QString& name) {
 }
 
 QRectF PageView::CaretRect() const {
-    const auto caret = pages_.Caret();
+    return PlaceRect(pages_.CaretPosition());
+}
+
+QRectF PageView::PlaceRect(int place) const {
+    const auto caret = pages_.Layout().BodyCaret(place);
     const std::vector<QRectF> rects = PageRects();
     if (!caret || caret->page >= static_cast<int>(rects.size())) return {};
     const double scale = render::kScreenDpi * Scale() / render::kLayoutDpi;
@@ -173,15 +182,104 @@ QRectF PageView::CaretRect() const {
 }
 
 void PageView::CaretChanged() {
-    const QRectF caret = CaretRect();
-    QScrollBar* bar = verticalScrollBar();
-    if (caret.top() < 0) {
-        bar->setValue(bar->value() + static_cast<int>(std::floor(caret.top())));
-    } else if (caret.bottom() > viewport()->height()) {
-        bar->setValue(bar->value() +
-                      static_cast<int>(std::ceil(caret.bottom() - viewport()->height())));
-    }
+    ScrollIntoSight(CaretRect());
     viewport()->update();
+    TellAssistiveTechnology();
+}
+
+void PageView::ScrollIntoSight(const QRectF& rect) {
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < 0) {
+        bar->setValue(bar->value() + static_cast<int>(std::floor(rect.top())));
+    } else if (rect.bottom() > viewport()->height()) {
+        bar->setValue(bar->value() +
+                      static_cast<int>(std::ceil(rect.bottom() - viewport()->height())));
+    }
+}
+
+std::optional<int> PageView::PlaceAt(const QPointF& viewport_point) const {
+    const std::vector<QRectF> rects = PageRects();
+    const double to_twips = render::kLayoutDpi / (render::kScreenDpi * Scale());
+    for (size_t index = 0; index < rects.size(); ++index) {
+        if (!rects[index].contains(viewport_point)) continue;
+        return pages_.Layout().BodyPositionAt(static_cast<int>(index),
+                                              (viewport_point - rects[index].topLeft()) * to_twips);
+    }
+    return std::nullopt;
+}
+
+void PageView::ScrollToPlace(int place) {
+    ScrollIntoSight(PlaceRect(place));
+}
+
+const render::ReadableText& PageView::Readable() const {
+    if (!readable_) readable_ = pages_.Layout().ReadableBody();
+    return *readable_;
+}
+
+void PageView::SetReportTitle(const QString& title) {
+    if (title == report_title_) return;
+    report_title_ = title;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PageView::Select(int anchor, int caret) {
+    pages_.Select(anchor, caret);
+    CaretChanged();
+}
+
+void PageView::TellAssistiveTechnology() {
+    if (!QAccessible::isActive()) {  // no screen reader listens: nothing to work out
+        told_text_.clear();
+        told_caret_ = -1;
+        told_selection_ = {-1, -1};
+        told_field_.clear();
+        return;
+    }
+    const render::ReadableText& readable = Readable();
+    if (readable.text != told_text_) {
+        // Only the changed stretch: what typing, undo or the merge pass changed.
+        const QString& old_text = told_text_;
+        const QString& new_text = readable.text;
+        qsizetype start = 0;
+        while (start < old_text.size() && start < new_text.size() &&
+               old_text[start] == new_text[start])
+            ++start;
+        qsizetype old_end = old_text.size();
+        qsizetype new_end = new_text.size();
+        while (old_end > start && new_end > start &&
+               old_text[old_end - 1] == new_text[new_end - 1]) {
+            --old_end;
+            --new_end;
+        }
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(start),
+                                         old_text.mid(start, old_end - start),
+                                         new_text.mid(start, new_end - start));
+        QAccessible::updateAccessibility(&event);
+        told_text_ = new_text;
+    }
+    const auto [from, to] = pages_.Selection();
+    const std::pair<int, int> selection{readable.OffsetOf(from), readable.OffsetOf(to)};
+    if (selection != told_selection_) {
+        told_selection_ = selection;
+        QAccessibleTextSelectionEvent event(this, selection.first, selection.second);
+        event.setCursorPosition(readable.OffsetOf(pages_.CaretPosition()));
+        QAccessible::updateAccessibility(&event);
+    }
+    const int caret = readable.OffsetOf(pages_.CaretPosition());
+    if (caret != told_caret_) {
+        told_caret_ = caret;
+        QAccessibleTextCursorEvent event(this, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+    const render::ReadableText::Field* field = readable.FieldAt(caret);
+    const QString field_name = field ? QString::fromStdString(field->name) : QString();
+    if (field_name != told_field_) {
+        told_field_ = field_name;
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool PageView::PlaceCaretAt(const QPointF& point, bool extend) {
@@ -191,6 +289,7 @@ bool PageView::PlaceCaretAt(const QPointF& point, bool extend) {
         if (pages_.PlaceCaret(static_cast<int>(index), point - rects[index].topLeft(),
                               render::kScreenDpi * Scale(), extend)) {
             viewport()->update();
+            TellAssistiveTechnology();
             return true;
         }
         break;

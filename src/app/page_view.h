@@ -6,12 +6,14 @@
 // stored report.
 
 #include <QAbstractScrollArea>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/merge_pass.h"
 #include "document/model.h"
 #include "render/document_pages.h"
+#include "render/readable_text.h"
 #include "render/zoom.h"
 
 class QPrinter;
@@ -63,6 +65,20 @@ class PageView : public QAbstractScrollArea {
     // Ctrl+C: the selection to the clipboard as plain text and as rich text.
     void CopySelection() const;
 
+    // For screen readers (page_view_accessible.h): the shown body as text, what the report is
+    // ("Zeugnis 3 von 27, Jonas Albrecht"), and the caret, the selection and the places on the
+    // page as body places.
+    const render::ReadableText& Readable() const;
+    void SetReportTitle(const QString& title);
+    const QString& ReportTitle() const { return report_title_; }
+    void Select(int anchor, int caret);
+    // The caret's rectangle at body place `place` in viewport coordinates; empty when the place
+    // is on no laid-out page.
+    QRectF PlaceRect(int place) const;
+    // The body place nearest to a viewport point on a page's body.
+    std::optional<int> PlaceAt(const QPointF& viewport_point) const;
+    void ScrollToPlace(int place);
+
   signals:
     // The field under the mouse changed (empty: none, also when the mouse left the view).
     void MouseOverField(const QString& name);
@@ -88,6 +104,10 @@ class PageView : public QAbstractScrollArea {
     QRectF CaretRect() const;
     // After typing or moving the caret: scrolls it into sight and repaints.
     void CaretChanged();
+    void ScrollIntoSight(const QRectF& rect);
+    // Tells a listening screen reader what changed since it was told last: the text, the caret,
+    // the selection and the merge field the caret is in.
+    void TellAssistiveTechnology();
     // Typing and caret keys; false for keys that are not for the text.
     bool EditKey(QKeyEvent* event);
     // Select all, copy, undo and redo; false for other keys.
@@ -105,6 +125,13 @@ class PageView : public QAbstractScrollArea {
     double zoom_percent_ = 100;
     QString field_under_mouse_;
     QString marked_field_;
+    QString report_title_;
+    mutable std::optional<render::ReadableText> readable_;
+    // What screen readers were told last.
+    QString told_text_;
+    int told_caret_ = -1;
+    std::pair<int, int> told_selection_{-1, -1};
+    QString told_field_;
 };
 
 }  // namespace qb6::app

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/accessible_texts.h"
 #include "base/cp1252.h"
 #include "tables/session.h"
 
@@ -88,6 +89,7 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
     connect(remove_, &QPushButton::clicked, this, &PasswordDialog::RemoveTyped);
     connect(remove_all, &QPushButton::clicked, this, &PasswordDialog::RemoveAll);
     UpdateButtons();
+    DescribeForScreenReaders(this);
 }
 
 bool PasswordDialog::Ask(QWidget* parent, tables::Session& session,

@@ -27,6 +27,7 @@ PupilListPanel::PupilListPanel(QWidget* parent) : QWidget(parent) {
     list_->setObjectName(QStringLiteral("lvPupils"));
     list_->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Klasse"),
                             QStringLiteral("Formular"), QString()});
+    list_->headerItem()->setData(kMark, Qt::AccessibleTextRole, QStringLiteral("Prüfung"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -65,6 +66,9 @@ void PupilListPanel::SetOverview(const ClassOverview& overview) {
             item->setIcon(kMark, faulty);
             item->setToolTip(kMark, QStringLiteral("Die Prüfung hat Befunde zu diesem Zeugnis."));
             item->setData(kMark, Qt::UserRole, true);
+            item->setData(kMark, Qt::AccessibleTextRole, QStringLiteral("Befunde"));
+        } else {
+            item->setData(kMark, Qt::AccessibleTextRole, QStringLiteral("ohne Befund"));
         }
     }
     Filter(search_->text());

@@ -132,6 +132,14 @@ void DocumentPages::SelectAll() {
     typing_end_.reset();
 }
 
+void DocumentPages::Select(int anchor, int caret) {
+    const int last = std::max(0, layout_->BodyLength() - 1);
+    caret_ = std::clamp(caret, 0, last);
+    anchor = std::clamp(anchor, 0, last);
+    anchor_ = anchor == caret_ ? std::nullopt : std::optional<int>(anchor);
+    typing_end_.reset();
+}
+
 QString DocumentPages::SelectedText() const {
     const auto [from, to] = Selection();
     return layout_->BodyTextBetween(from, to);
@@ -170,13 +178,19 @@ void DocumentPages::MoveCaret(CaretMove move, bool extend) {
     const auto caret = layout_->BodyCaret(caret_);
     if (!caret) return;
     // The place in the line above or below at the caret's x, on this page or the next.
+    // Between paragraphs spaced apart the caret's own line is the nearest for a while: the probe
+    // goes on until it meets another line.
+    constexpr double kProbeStep = 20;
     const bool up = move == CaretMove::kUp;
-    const double y = up ? caret->rect.top() - 1 : caret->rect.bottom() + 1;
+    const double step = up ? -kProbeStep : kProbeStep;
     for (int page = caret->page; page >= 0 && page < layout_->PageCount(); page += up ? -1 : 1) {
         const QRectF body = layout_->PageAt(page).body;
-        const double at = page == caret->page ? y : (up ? body.bottom() : body.top());
-        const auto position = layout_->BodyPositionAt(page, QPointF(caret->rect.left(), at));
-        if (position && *position != caret_) {
+        double at = page != caret->page ? (up ? body.bottom() : body.top())
+                    : up                ? caret->rect.top() - 1
+                                        : caret->rect.bottom() + 1;
+        for (; at >= body.top() && at <= body.bottom(); at += step) {
+            const auto position = layout_->BodyPositionAt(page, QPointF(caret->rect.left(), at));
+            if (!position || *position == caret_) continue;
             const auto moved = layout_->BodyCaret(*position);
             if (moved && (moved->page != caret->page || moved->rect.top() != caret->rect.top())) {
                 caret_ = *position;

@@ -84,6 +84,9 @@ class DocumentPages {
     std::pair<int, int> Selection() const;
     bool HasSelection() const { return Selection().first != Selection().second; }
     void SelectAll();
+    // Selects the body places from `anchor` to `caret` (clamped) and puts the caret there;
+    // equal places: no selection.
+    void Select(int anchor, int caret);
     // The selected text, plain and as HTML with its shown formats.
     QString SelectedText() const;
     QString SelectedHtml() const;

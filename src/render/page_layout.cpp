@@ -276,4 +276,55 @@ QString PageLayout::BodyHtmlBetween(int from, int to) const {
     return document.toHtml();
 }
 
+namespace {
+
+// A shown character as a screen reader gets it; null for the invisible ones.
+QChar ReadableCharacter(const ParagraphText& text, int index) {
+    const QChar c = text.text[index];
+    if (c == QChar(0x00AD) || c == QChar(0x200B)) return {};
+    if (c == QChar(QChar::LineSeparator)) return QLatin1Char('\n');
+    if (c == QChar(kPictureCharacter)) {
+        for (const ParagraphText::PictureSpan& picture : text.pictures) {
+            if (picture.index == index) return QChar(QChar::ObjectReplacementCharacter);
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+ReadableText PageLayout::ReadableBody() const {
+    ReadableText out;
+    out.end_place = std::max(0, boxes_.body_length - 1);
+    const auto add = [&out](QChar c, int place, const std::string* field) {
+        const int offset = static_cast<int>(out.text.size());
+        out.text += c;
+        out.places.push_back(place);
+        if (field == nullptr) return;
+        if (!out.fields.empty() && out.fields.back().to == offset &&
+            out.fields.back().name == *field) {
+            ++out.fields.back().to;
+        } else {
+            out.fields.push_back({offset, offset + 1, *field});
+        }
+    };
+    for (size_t n = 0; n < boxes_.body.size(); ++n) {
+        const LaidParagraph& p = *boxes_.body[n];
+        const auto& map = p.text.shown_of_model;
+        if (map.empty()) continue;
+        const int length = static_cast<int>(map.size()) - 1;
+        // A shown character belongs to the last model place shown at or before it: hidden text
+        // has no characters, markers and list labels go with the place they stand at.
+        int model = 0;
+        for (int k = 0; k < static_cast<int>(p.text.text.size()); ++k) {
+            while (model < length && map[static_cast<size_t>(model) + 1] <= k)
+                ++model;
+            const QChar c = ReadableCharacter(p.text, k);
+            if (!c.isNull()) add(c, p.body_start + model, p.text.FieldAt(k));
+        }
+        if (n + 1 < boxes_.body.size()) add(QLatin1Char('\n'), p.body_start + length, nullptr);
+    }
+    return out;
+}
+
 }  // namespace qb6::render

@@ -16,6 +16,7 @@
 #include "document/model.h"
 #include "render/page_boxes.h"
 #include "render/page_painter.h"
+#include "render/readable_text.h"
 
 class QPainter;
 
@@ -70,6 +71,8 @@ class PageLayout {
     // joined by line feeds, and as HTML with the shown character formats.
     QString BodyTextBetween(int from, int to) const;
     QString BodyHtmlBetween(int from, int to) const;
+    // The body as a screen reader reads it, with the body place of every character.
+    ReadableText ReadableBody() const;
 
   private:
     // Each body paragraph that the places [from, to) touch, with the shown range of its text

@@ -109,5 +109,57 @@ TEST(PageViewTyping, NewParagraphsRepaginateAndTheCaretFollows) {
     EXPECT_EQ(BodyText(view), "Nxote: gut Ende");
 }
 
+TEST(PageViewTyping, UpAndDownReachParagraphsSpacedApart) {
+    doc::Paragraph spaced = Para({Text("Zeugnis")});
+    spaced.format.space_after = 600;
+    DocumentPages view;
+    view.SetDocument(DocumentOf({Block(spaced), Block(Para({Text("für das Halbjahr")}))}));
+    view.MoveCaret(DocumentPages::CaretMove::kLineEnd);
+    view.MoveCaret(DocumentPages::CaretMove::kDown);
+    EXPECT_GT(view.CaretPosition(), 7);
+    view.MoveCaret(DocumentPages::CaretMove::kUp);
+    EXPECT_LE(view.CaretPosition(), 7);
+    // No line beyond the last: the caret stays.
+    view.MoveCaret(DocumentPages::CaretMove::kUp);
+    EXPECT_LE(view.CaretPosition(), 7);
+}
+
+// The body as a screen reader gets it: shown text with the body place of every character.
+TEST(ReadableBody, ShownTextWithItsPlacesAndFields) {
+    doc::CharFormat hidden = Arial();
+    hidden.hidden = true;
+    DocumentPages view;
+    view.SetDocument(
+        DocumentOf({Block(Para({Text("Note: "), FieldStart("Note_D@zeugnis", 7), Text("gut"),
+                                FieldEnd(7), Text("xx", hidden), Text(" Ende")})),
+                    Block(Para({Text("Ort")}))}));
+    for (const bool markers : {false, true}) {
+        SCOPED_TRACE(markers);
+        view.SetMarkersShown(markers);
+        const ReadableText readable = view.Layout().ReadableBody();
+        const QString gut = markers ? "[gut]" : "gut";
+        ASSERT_EQ(readable.text, "Note: " + gut + " Ende\nOrt");
+        ASSERT_EQ(readable.places.size(), static_cast<size_t>(readable.text.size()));
+        // Hidden text has no characters; the place after it is the blank's.
+        const int blank = static_cast<int>(readable.text.indexOf(" Ende"));
+        EXPECT_EQ(readable.PlaceAt(blank), 11);
+        EXPECT_EQ(readable.OffsetOf(11), blank);
+        EXPECT_EQ(readable.OffsetOf(9), blank);  // inside the hidden text
+        // The paragraph mark, the next paragraph and the end.
+        EXPECT_EQ(readable.PlaceAt(blank + 5), 16);
+        EXPECT_EQ(readable.OffsetOf(17), blank + 6);
+        EXPECT_EQ(readable.end_place, 20);
+        EXPECT_EQ(readable.PlaceAt(static_cast<int>(readable.text.size())), 20);
+
+        ASSERT_EQ(readable.fields.size(), 1u);
+        const int field_start = static_cast<int>(readable.text.indexOf(gut));
+        EXPECT_EQ(readable.fields[0].from, field_start);
+        EXPECT_EQ(readable.fields[0].to, field_start + gut.size());
+        EXPECT_EQ(readable.fields[0].name, "Note_D@zeugnis");
+        EXPECT_EQ(readable.FieldAt(field_start + 1), &readable.fields[0]);
+        EXPECT_EQ(readable.FieldAt(blank), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace qb6::render
