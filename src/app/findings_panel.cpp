@@ -64,7 +64,9 @@ void FindingsPanel::SetOverview(const ClassOverview& overview) {
     }
     // Without findings the panel is only its summary line.
     list_->setVisible(!overview.findings.empty());
-    if (overview.findings.empty()) {
+    if (overview.rows.empty() && overview.findings.empty()) {
+        summary_->setText(QStringLiteral("Die Zeugnisdatei enthält keine Zeugnisse."));
+    } else if (overview.findings.empty()) {
         summary_->setText(QStringLiteral("Die Prüfung hat nichts gefunden."));
     } else {
         summary_->setText(QStringLiteral("%1 Fehler, %2 Warnungen in %3 Zeugnissen")

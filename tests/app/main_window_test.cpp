@@ -184,8 +184,9 @@ TEST_F(MainWindowTest, ArrowButtonsAndPageKeysFollowTheCursorRules) {
             const std::string path = Scratch("class" + std::to_string(scenario.reports) + ".qb6");
             testing::WriteClass(path, scenario.reports);
             Open(path);
-            EXPECT_TRUE(Shown("btPrior"));
-            EXPECT_TRUE(Shown("btNext"));
+            // A file without reports offers no moves at all.
+            EXPECT_EQ(Shown("btPrior"), scenario.reports > 0);
+            EXPECT_EQ(Shown("btNext"), scenario.reports > 0);
             for (size_t i = 0; i < scenario.steps.size(); ++i) {
                 const qb6::testing::ArrowStep& step = scenario.steps[i];
                 SCOPED_TRACE(i);
