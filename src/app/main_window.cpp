@@ -766,11 +766,15 @@ void MainWindow::ChooseAndExportGradeFile() {
 void MainWindow::ExportGradeFile(const QString& path) {
     if (path.isEmpty() || !session_.IsOpen()) return;
     bool saved = false;
-    RunCommand([&] {
+    try {
         BusyCursor busy;
         saved = qb6::ExportGradeFile(session_, QFile::encodeName(path).toStdString(),
                                      TheProgram().ProductVersion.toStdString());
-    });
+    } catch (const std::exception& error) {
+        TheProgram().CloseWaitNotice();
+        // The walk stopped on the report it could not read.
+        ShowError(this, ExportFailedText(error, session_.RecNo(), session_.RecordCount()));
+    }
     UpdateActions();
     if (!saved) return;
     const QString folder = QFileInfo(path).absolutePath();

@@ -356,7 +356,9 @@ TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
     std::set<std::pair<int, std::string>> listed;
     for (int i = 0; i < Findings()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = Findings()->topLevelItem(i);
-        listed.insert({item->text(0).toInt(), item->text(2).toStdString()});
+        // The field's internal name is in the tooltip only.
+        listed.insert({item->text(0).toInt(), item->toolTip(2).toStdString()});
+        EXPECT_TRUE(item->toolTip(2).startsWith(item->text(2) + QStringLiteral(" [")));
     }
     EXPECT_EQ(listed, (std::set<std::pair<int, std::string>>{
                           {3,
