@@ -77,9 +77,10 @@ void PaintLeader(QPainter& painter, const TabLeaderRun& leader, double baseline,
     if (advance <= 0) return;
     // Lines of symbols (underscores, hyphens, equals) run through the whole gap; dots follow
     // the text before the gap at their own width, as many as fit, so that the last one ends
-    // less than a dot before the text they lead to, as LibreOffice fills leaders.
+    // less than a dot before the text they lead to, as LibreOffice fills leaders. It counts
+    // them by the dot's width in whole twips (the layout's unit).
     const bool dots = symbol == QChar('.') || symbol == QChar(0x00B7);
-    const int count = dots ? static_cast<int>(std::floor((to - from) / advance))
+    const int count = dots ? static_cast<int>(std::floor((to - from) / std::round(advance)))
                            : static_cast<int>(std::ceil((to - from) / advance));
     if (count <= 0) return;
     painter.setFont(font);
