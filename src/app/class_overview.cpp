@@ -1,5 +1,7 @@
 #include "app/class_overview.h"
 
+#include "app/class_print.h"
+
 #include <algorithm>
 
 #include "base/cp1252.h"
@@ -49,13 +51,14 @@ ClassOverview ReadClassOverview(ReportSession& shown) {
         return overview;
     }
     if (!session) return overview;
-    overview.findings = check::CheckReports(*session, [&](const ReportSession& report, int /*done*/,
-                                                          int /*total*/) {
-        const PupilRecord& pupil = report.Schueler();
-        overview.rows.push_back({report.RecNo(), FromTable(pupil.Name), FromTable(pupil.Vorname),
-                                 FromTable(report.Zeugnis().Klasse), FromTable(report.FormType())});
-        return true;
-    });
+    overview.findings = check::CheckReports(
+        *session, [&](const ReportSession& report, int /*done*/, int /*total*/) {
+            const PupilRecord& pupil = report.Schueler();
+            overview.rows.push_back({report.RecNo(), FromTable(pupil.Name),
+                                     FromTable(pupil.Vorname), FromTable(report.Zeugnis().Klasse),
+                                     FromTable(report.FormType()), PupilPdfFileName(report)});
+            return true;
+        });
     return overview;
 }
 

@@ -19,6 +19,7 @@ struct PupilRow {
     QString first_name;
     QString klasse;
     QString form_type;
+    QString pdf_name;      // of its own PDF file, as one file per pupil names it
     QString Name() const;  // "Nachname, Vorname"
 };
 

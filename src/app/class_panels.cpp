@@ -2,15 +2,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "app/class_choice_dialog.h"
 #include "app/class_print.h"
@@ -65,6 +70,35 @@ QString SkippedText(const ClassOutput& output) {
         positions << QString::number(position);
     return QStringLiteral("<br><br>Ohne Zeugnisdokument und daher ausgelassen: Zeugnis ") +
            positions.join(QStringLiteral(", ")) + '.';
+}
+
+// Asked once before one PDF per pupil is written into a folder that has some of those files
+// already. Empty when the user cancels.
+std::optional<ExistingPdf> AskAboutExistingPdfs(QWidget* parent, const QString& folder,
+                                                const QStringList& found) {
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("QB6 Viewer"),
+        (found.size() == 1 ? QStringLiteral("Im Ordner „%1“ gibt es die Datei „%2“ schon.")
+                                 .arg(QDir::toNativeSeparators(folder), found.constFirst())
+                           : QStringLiteral("Im Ordner „%1“ gibt es %2 dieser PDF-Dateien schon, "
+                                            "zum Beispiel „%3“.")
+                                 .arg(QDir::toNativeSeparators(folder))
+                                 .arg(found.size())
+                                 .arg(found.constFirst())) +
+            QStringLiteral("\n\nSollen die vorhandenen Dateien ersetzt werden, oder "
+                           "sollen die neuen Dateien daneben mit „ (2)“ im Namen "
+                           "gespeichert werden?"),
+        QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("dlgExistingPdfs"));
+    QPushButton* replace = box.addButton(QStringLiteral("&Ersetzen"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QStringLiteral("&Beide behalten"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == replace) return ExistingPdf::kReplace;
+    if (box.clickedButton() == keep) return ExistingPdf::kKeepBoth;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -243,13 +277,30 @@ void ClassPanels::SaveAllReportsAsPdf() {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString target = dialog.selectedFiles().constFirst();
+    ExistingPdf existing = ExistingPdf::kReplace;
+    if (choice.OneFilePerPupil()) {
+        const std::vector<int> chosen = choice.Positions();
+        std::vector<QString> names;
+        for (const PupilRow& row : overview_.rows) {
+            if (chosen.empty() ||
+                std::find(chosen.begin(), chosen.end(), row.position) != chosen.end())
+                names.push_back(row.pdf_name);
+        }
+        const QStringList found = PupilPdfsInFolder(target, names);
+        if (!found.isEmpty()) {
+            const std::optional<ExistingPdf> answer = AskAboutExistingPdfs(window_, target, found);
+            if (!answer) return;
+            existing = *answer;
+        }
+    }
 
     ClassOutput output;
     {
         ClassProgressDialog progress(window_,
                                      QStringLiteral("Zeugnisse werden als PDF gespeichert …"));
         output = choice.OneFilePerPupil()
-                     ? WritePupilPdfs(session_, choice.Positions(), target, progress.Callback())
+                     ? WritePupilPdfs(session_, choice.Positions(), target, progress.Callback(),
+                                      existing)
                      : WriteClassPdf(session_, choice.Positions(), target, progress.Callback());
     }
     if (output.failed) {

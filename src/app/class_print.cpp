@@ -1,6 +1,7 @@
 #include "app/class_print.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <exception>
 #include <set>
@@ -134,20 +135,20 @@ ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& position
 }
 
 ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positions,
-                           const QString& folder, const ClassProgress& progress) {
+                           const QString& folder, const ClassProgress& progress,
+                           ExistingPdf existing) {
     ClassOutput output;
     std::set<std::string> taken;
     const QDir dir(folder);
+    if (existing == ExistingPdf::kKeepBoth) {
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                                 QDir::Hidden | QDir::System))
+            taken.insert(name.toStdString());
+    }
     ForEachPrintedReport(
         shown, positions, progress, output,
         [&](const render::DocumentPages& view, const ReportSession& report) {
-            const PupilRecord& pupil = report.Schueler();
-            const std::string& klasse =
-                report.Zeugnis().Klasse.empty() ? pupil.Klasse : report.Zeugnis().Klasse;
-            const std::string name =
-                UniqueFileName(PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
-                                            Cp1252ToUtf8(pupil.Vorname), report.RecNo()),
-                               taken);
+            const std::string name = UniqueFileName(PupilPdfFileName(report).toStdString(), taken);
             const QString path = dir.filePath(QString::fromStdString(name));
             if (!render::WritePdf({&view}, path)) {
                 output.error = QStringLiteral("Die Datei kann nicht geschrieben werden: ") + path;
@@ -158,6 +159,25 @@ ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positio
             return true;
         });
     return output;
+}
+
+QString PupilPdfFileName(const ReportSession& report) {
+    const PupilRecord& pupil = report.Schueler();
+    const std::string& klasse =
+        report.Zeugnis().Klasse.empty() ? pupil.Klasse : report.Zeugnis().Klasse;
+    return QString::fromStdString(PupilPdfName(Cp1252ToUtf8(klasse), Cp1252ToUtf8(pupil.Name),
+                                               Cp1252ToUtf8(pupil.Vorname), report.RecNo()));
+}
+
+QStringList PupilPdfsInFolder(const QString& folder, const std::vector<QString>& names) {
+    std::set<std::string> taken;
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString& name : names) {
+        const QString unique = QString::fromStdString(UniqueFileName(name.toStdString(), taken));
+        if (QFileInfo::exists(dir.filePath(unique))) found << unique;
+    }
+    return found;
 }
 
 }  // namespace qb6::app

@@ -4,6 +4,7 @@
 // PDF file per pupil.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -43,10 +44,22 @@ ClassOutput PrintClass(ReportSession& shown, const std::vector<int>& positions, 
 ClassOutput WriteClassPdf(ReportSession& shown, const std::vector<int>& positions,
                           const QString& path, const ClassProgress& progress = {});
 
+// What becomes of a file in the folder that has the name of a pupil's PDF.
+enum class ExistingPdf { kReplace, kKeepBoth };
+
 // One PDF file per report in `folder`, named "Zeugnis <Klasse> <Nachname>, <Vorname>.pdf" as
 // `qb6 render --each` names them (report/pupil_file_name.h); a name given twice gets " (2)", …;
-// existing files of that name are replaced.
+// an existing file of that name is replaced, or kept with the new file beside it under the
+// next free " (2)" name.
 ClassOutput WritePupilPdfs(ReportSession& shown, const std::vector<int>& positions,
-                           const QString& folder, const ClassProgress& progress = {});
+                           const QString& folder, const ClassProgress& progress = {},
+                           ExistingPdf existing = ExistingPdf::kReplace);
+
+// The name of the shown report's own PDF file, before any " (2)".
+QString PupilPdfFileName(const ReportSession& report);
+
+// Of the PDF names `names` (in output order), the names the files would get in `folder` that a
+// file there has already, as WritePupilPdfs would replace them.
+QStringList PupilPdfsInFolder(const QString& folder, const std::vector<QString>& names);
 
 }  // namespace qb6::app

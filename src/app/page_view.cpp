@@ -128,7 +128,8 @@ void PageView::paintEvent(QPaintEvent* event) {
     }
     PaintSelection(painter);
     if (!marked_field_.isEmpty()) {
-        painter.setPen(QPen(QColor(0xD0, 0x10, 0x10), 2));
+        // Blue, apart from the red field markers, so that it stands out with them too.
+        painter.setPen(QPen(QColor(0x00, 0x5A, 0xD0), 2));
         painter.setBrush(QColor(0xFF, 0xE0, 0x00, 0x60));
         for (const QRectF& box : MarkedBoxes())
             painter.drawRect(box.adjusted(-2, -2, 2, 2));

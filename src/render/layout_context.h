@@ -40,6 +40,8 @@ struct LayoutContext {
     struct OpenField {
         int32_t pairing = 0;
         std::string name;
+        // Whether the field has shown a character yet (markers count).
+        bool shown = false;
     };
     std::vector<OpenField> open_fields;
     // Body paragraphs are numbered in body order for the caret (see BodyPosition).

@@ -77,6 +77,7 @@ class Builder {
         AddFormat(start, static_cast<int>(text.size()), context_.formats.Of(format),
                   context_.formats.ExtentOf(format));
         if (in_field && !context_.open_fields.empty()) {
+            context_.open_fields.back().shown = true;
             const std::string& name = context_.open_fields.back().name;
             if (!out_.fields.empty() && out_.fields.back().end == start &&
                 out_.fields.back().name == name) {
@@ -268,6 +269,10 @@ class Builder {
                         // The closing marker belongs to the field it closes.
                         std::swap(*it, context_.open_fields.back());
                         AddMarker("]", item.format);
+                    } else if (!it->shown) {
+                        // An empty field still has a place, where it can be marked.
+                        const int here = static_cast<int>(out_.text.size());
+                        out_.fields.push_back({here, here, it->name});
                     }
                     context_.open_fields.erase(std::next(it).base());
                     break;

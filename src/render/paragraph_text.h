@@ -28,7 +28,9 @@ struct ParagraphText {
         int length = 0;
         FontExtent extent;
     };
-    struct FieldSpan {  // shown characters of a merge field (markers included)
+    // The shown characters of a merge field (markers included); empty at its place when it shows
+    // nothing.
+    struct FieldSpan {
         int start = 0;
         int end = 0;
         std::string name;  // the innermost field's

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -385,6 +389,39 @@ TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
     EXPECT_TRUE(window_->View()->MarkedField().isEmpty());
 }
 
+// The number of pixels in `image` of the mark's frame colour.
+int MarkPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.blue() > 160 && c.red() < 60 && c.green() < 120;
+        }
+    }
+    return count;
+}
+
+// A clicked finding shows its field framed, whether the markers are shown or not, and whatever
+// the field holds (a value, nothing, a long text).
+TEST_F(ClassPanelsTest, AClickedFindingFramesItsFieldWithOrWithoutMarkers) {
+    Open(kSample7b);
+    for (const bool markers : {false, true}) {
+        for (int i = 0; i < Findings()->topLevelItemCount() && i < 3; ++i) {
+            QTreeWidgetItem* item = Findings()->topLevelItem(i);
+            Findings()->scrollToItem(item);
+            SCOPED_TRACE(item->text(2).toStdString());
+            if (window_->View()->MarkersShown() != markers) Click("btShowFelder");
+            window_->Session().ShowReportAt(1);
+            const int before = MarkPixels(window_->View()->viewport()->grab().toImage());
+            QTest::mouseClick(Findings()->viewport(), Qt::LeftButton, {},
+                              Findings()->visualItemRect(item).center());
+            QApplication::processEvents();
+            EXPECT_FALSE(window_->View()->MarkedField().isEmpty());
+            EXPECT_GT(MarkPixels(window_->View()->viewport()->grab().toImage()), before + 50);
+        }
+    }
+}
+
 TEST_F(ClassPanelsTest, HiddenPanelsStayHiddenInTheNextWindow) {
     auto* dock = Child<QDockWidget>(window_.get(), "dkPupils");
     EXPECT_TRUE(dock->isVisible());
@@ -479,6 +516,71 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilNamedSafely) {
         WritePupilPdfs(window_->Session(), {}, other, [](int done, int) { return done < 1; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(QDir(other).entryList(QDir::Files).size(), 1);
+}
+
+// One PDF per pupil into a folder that has one of the files already: asked once, the answer
+// replaces it, keeps both or writes nothing.
+TEST_F(ClassPanelsTest, OnePdfPerPupilAsksOnceAboutFilesInTheFolder) {
+    const std::string path = scratch_.Path("7b-drei.qb6");
+    testing::WriteClass(path, 3);
+    Open(path);
+    const QString albrecht = QStringLiteral("Zeugnis 7b Albrecht, Jonas.pdf");
+    struct Case {
+        const char* name;
+        bool file_there;
+        const char* answer;  // the button pressed in the question, if one is asked
+        QStringList files;
+        bool old_kept;
+    };
+    const QStringList three = {QStringLiteral("Zeugnis 7b Albrecht, Jonas.pdf"),
+                               QStringLiteral("Zeugnis 7b Bauer, Lea.pdf"),
+                               QStringLiteral("Zeugnis 7b Becker, Finn.pdf")};
+    const std::vector<Case> cases = {
+        {"empty folder", false, nullptr, three, false},
+        {"replace", true, "Ersetzen", three, false},
+        {"keep both", true, "Beide behalten",
+         QStringList{QStringLiteral("Zeugnis 7b Albrecht, Jonas (2).pdf")} + three, true},
+        {"cancel", true, "Abbrechen", {albrecht}, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            QString::fromStdString(scratch_.Path("pdfs" + std::to_string(++run)));
+        QDir().mkpath(folder);
+        if (c.file_there) {
+            QFile old(QDir(folder).filePath(albrecht));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        QString question;
+        DialogAnswerer answerer([&](QWidget* dialog) {
+            if (dialog->objectName() == QStringLiteral("dlgClassChoice"))
+                Child<QRadioButton>(dialog, "rbEachPupil")->setChecked(true);
+            if (qobject_cast<QFileDialog*>(dialog))
+                Child<QLineEdit>(dialog, "fileNameEdit")->setText(folder);
+            if (auto* box = qobject_cast<QMessageBox*>(dialog);
+                box && dialog->objectName() == QStringLiteral("dlgExistingPdfs")) {
+                question = box->text();
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text().remove(u'&') == QLatin1String(c.answer)) button->click();
+                }
+            }
+        });
+        window_->findChild<QAction*>(QStringLiteral("acPdfAll"))->trigger();
+        QStringList seen;
+        for (const testing::SeenDialog& dialog : answerer.Seen())
+            seen << dialog.kind + ':' + dialog.title + ':' + dialog.text;
+        EXPECT_EQ(question.isEmpty(), c.answer == nullptr) << seen.join(" | ").toStdString();
+        if (c.answer) {
+            EXPECT_TRUE(question.contains(albrecht)) << question.toStdString();
+        }
+        QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(files, c.files);
+        QFile first(QDir(folder).filePath(albrecht));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll() == "alt", c.old_kept);
+    }
 }
 
 // The pages of `pdf` as pdftoppm draws them at a low resolution.
