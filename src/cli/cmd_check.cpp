@@ -12,6 +12,7 @@
 #include "cli/batch.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
+#include "cli/json_text.h"
 #include "cli/report_file_session.h"
 #include "files/work_folder.h"
 
@@ -138,10 +139,9 @@ int RunCheck(const Args& args) {
             PrintLines(result);
     }
     if (json)
-        Out() << nlohmann::json{{"files", std::move(files)},
-                                {"errors", total.errors},
-                                {"warnings", total.warnings}}
-                     .dump(2)
+        Out() << JsonText(nlohmann::json{{"files", std::move(files)},
+                                         {"errors", total.errors},
+                                         {"warnings", total.warnings}})
               << '\n';
     if (total.errors > 0) return kExitErrors;
     return total.warnings > 0 ? kExitWarnings : kExitOk;

@@ -8,6 +8,7 @@
 #include "check/overview_table.h"
 #include "cli/cli_support.h"
 #include "cli/input_file.h"
+#include "cli/json_text.h"
 #include "cli/overview_files.h"
 #ifdef QB6_WITH_RENDER
 #include "cli/render_command.h"
@@ -216,9 +217,9 @@ void WriteJson(const std::vector<FileOverview>& files) {
     nlohmann::json out = nlohmann::json::array();
     for (const FileOverview& file : files)
         out.push_back(FileJson(file));
-    Out() << nlohmann::json{{"files", std::move(out)},
-                            {"figures_explained", std::string(check::kOverviewFiguresExplained)}}
-                 .dump(2)
+    Out() << JsonText(nlohmann::json{
+                 {"files", std::move(out)},
+                 {"figures_explained", std::string(check::kOverviewFiguresExplained)}})
           << '\n';
 }
 

@@ -107,9 +107,15 @@ class Pages {
     }
 
     bool Add(const render::DocumentPages& view, const std::string& prefix) {
+        const int dpi = render::PngDpi(view, output_.dpi);
+        if (output_.png_folder && dpi < output_.dpi) {
+            PrintError((prefix.empty() ? std::string() : prefix + ": ") + "Die Seiten sind für " +
+                       std::to_string(output_.dpi) + " dpi zu groß; die Bilder werden mit " +
+                       std::to_string(dpi) + " dpi geschrieben.");
+        }
         if (output_.png_folder &&
             render::WritePngPages(view, QString::fromStdString(*output_.png_folder),
-                                  QString::fromStdString(prefix), output_.dpi, &error) < 0) {
+                                  QString::fromStdString(prefix), dpi, &error) < 0) {
             PrintError(error.empty() ? "Bild kann nicht geschrieben werden: " + *output_.png_folder
                                      : error);
             return false;

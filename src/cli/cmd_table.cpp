@@ -7,6 +7,7 @@
 
 #include "base/cp1252.h"
 #include "cli/cli_support.h"
+#include "cli/json_text.h"
 #include "cli/password_prompt.h"
 #include "tables/table.h"
 
@@ -56,7 +57,7 @@ int RunTable(const Args& args) {
                                 {"RecordCount", table.RecordCount()},
                                 {"fields", std::move(fields)},
                                 {"rows", std::move(rows)}};
-    Out() << out.dump(2) << '\n';
+    Out() << JsonText(out) << '\n';
     return exit_code;
 }
 

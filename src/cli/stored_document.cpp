@@ -6,6 +6,7 @@
 #include "base/cp1252.h"
 #include "base/terminal_text.h"
 #include "cli/cli_support.h"
+#include "cli/json_text.h"
 #include "document/document_error.h"
 #include "document/load.h"
 #include "document/merge_pass.h"
@@ -51,7 +52,7 @@ int PrintStoredDocument(const std::string& stored, bool merged, bool body_text) 
     const doc::MergeFields fields = doc::MergeFieldsOf(document);
     for (const std::string& name : fields.names)
         out["fields"].push_back({name, Cp1252ToUtf8(Utf8ToCp1252(fields.Text(name)))});
-    Out() << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    Out() << JsonText(out) << '\n';
     return kExitOk;
 }
 

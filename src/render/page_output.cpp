@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 #include "files/safe_file.h"
@@ -181,6 +182,15 @@ bool WritePdf(const std::vector<const DocumentPages*>& views, const QString& pat
         if (!pdf.Add(*view)) return false;
     }
     return pdf.Finish();
+}
+
+int PngDpi(const DocumentPages& view, int asked) {
+    constexpr double kMostPagePixels = 35e6;
+    const QSizeF inches = view.PageSize(1);
+    const double square_inches = inches.width() * inches.height();
+    if (square_inches <= 0) return asked;
+    const int fitting = static_cast<int>(std::floor(std::sqrt(kMostPagePixels / square_inches)));
+    return std::clamp(fitting, 1, asked);
 }
 
 int WritePngPages(const DocumentPages& view, const QString& folder, const QString& prefix, int dpi,

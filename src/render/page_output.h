@@ -100,6 +100,11 @@ class PdfPages {
 // the file could not be written.
 bool WritePdf(const std::vector<const DocumentPages*>& views, const QString& path);
 
+// The resolution at which the pages of `view` are drawn as pictures when `asked` is asked for:
+// `asked`, or less where a page at `asked` would take more than an A4 page at 600 dpi (about
+// 35 million pixels, 140 MB), so that a huge page or resolution cannot exhaust the memory.
+int PngDpi(const DocumentPages& view, int asked);
+
 // Writes page i of `view` as `<prefix>-<i>.png` (from 1) into `folder` at `dpi`, each file
 // complete or not at all. Returns the number of pictures written, or -1 when one could not be
 // written; `error` then holds the German reason.

@@ -66,6 +66,22 @@ TEST_F(RenderCommand, StoredDocumentToPdfAndPng) {
     EXPECT_FALSE(fs::exists(folder_ / "bilder" / "brief-3.png"));
 }
 
+// A page too large for the asked resolution is drawn at the highest one that fits, and the
+// command says so.
+TEST_F(RenderCommand, HugePagePicturesAreBoundedAndTold) {
+    std::ofstream(folder_ / "plakat.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi\\paperw31680\\paperh31680 Plakat\\par}";
+    const Outcome png = Run("render plakat.rtf --png bilder --dpi 300");
+    ASSERT_EQ(png.exit_code, 0) << png.err;
+    EXPECT_NE(png.err.find("zu groß; die Bilder werden mit 268 dpi geschrieben"), std::string::npos)
+        << png.err;
+    std::ifstream file(folder_ / "bilder" / "plakat-1.png", std::ios::binary);
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+    EXPECT_EQ(width, 22 * 268);
+}
+
 // --fonts lists the installed font of every document font instead of writing pages.
 TEST_F(RenderCommand, FontsListsTheInstalledFontOfEachDocumentFont) {
     std::ofstream(folder_ / "schriften.rtf", std::ios::binary)
