@@ -15,8 +15,23 @@ void ElidedLabel::SetText(const QString& text) {
     UpdateToolTip();
 }
 
+void ElidedLabel::ShrinkToFit(int pixel_size) {
+    smallest_pixel_size_ = pixel_size;
+    update();
+}
+
+QFont ElidedLabel::FittingFont() const {
+    QFont fitting = font();
+    const int width = contentsRect().width();
+    while (fitting.pixelSize() > smallest_pixel_size_ && smallest_pixel_size_ > 0 &&
+           QFontMetrics(fitting).elidedText(text(), Qt::ElideRight, width) != text()) {
+        fitting.setPixelSize(fitting.pixelSize() - 1);
+    }
+    return fitting;
+}
+
 QString ElidedLabel::ShownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return QFontMetrics(FittingFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -25,6 +40,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setFont(FittingFont());
     style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
                           ShownText(), foregroundRole());
 }

@@ -12,6 +12,9 @@ class ElidedLabel : public QLabel {
     explicit ElidedLabel(QWidget* parent = nullptr);
 
     void SetText(const QString& text);
+    // Before shortening, a text too long is shown in a smaller font, down to `pixel_size`: for
+    // short texts that must be read whole, also at a large scale in a small window.
+    void ShrinkToFit(int pixel_size);
     // The text as painted at the current width.
     QString ShownText() const;
 
@@ -23,6 +26,10 @@ class ElidedLabel : public QLabel {
 
   private:
     void UpdateToolTip();
+    // The font the text is painted in at the current width.
+    QFont FittingFont() const;
+
+    int smallest_pixel_size_ = 0;
 };
 
 }  // namespace qb6::app

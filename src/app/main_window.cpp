@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -29,6 +30,7 @@
 #include "app/elided_label.h"
 #include "app/error_text.h"
 #include "app/grade_overview_window.h"
+#include "app/keyboard_order.h"
 #include "app/page_view.h"
 #include "app/password_dialog.h"
 #include "app/program.h"
@@ -93,7 +95,7 @@ QToolButton* AddToolButton(QWidget* parent, const char* name, QAction* action, Q
     button->setDefaultAction(action);
     button->setToolButtonStyle(style);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(size);
     return button;
@@ -136,7 +138,8 @@ MainWindow::MainWindow(ReportSessionOptions options)
     setWindowTitle(TheProgram().ProductName);
     setFont(ArialFont(12));
     setMinimumSize(600, 400);
-    resize(900, 700);
+    // Not larger than the screen, which at 200 % scale may be smaller than the usual size.
+    resize(QSize(900, 700).boundedTo(screen()->availableGeometry().size()));
     setAcceptDrops(true);
 
     page_view_ = new PageView;
@@ -170,6 +173,7 @@ MainWindow::MainWindow(ReportSessionOptions options)
     RestoreLayout();
     ShowStartState();
     DescribeForScreenReaders(this);
+    ChainTabStops(this);
 }
 
 void MainWindow::RestoreLayout() {
@@ -314,9 +318,8 @@ void MainWindow::CreateToolPanel() {
     tool_panel_->setFixedHeight(52);
     tool_panel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tool_panel_->setAutoFillBackground(true);
-    QPalette white = tool_panel_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    tool_panel_->setPalette(white);
+    // White in the usual palettes, with the texts on it in the palette's text colour.
+    tool_panel_->setBackgroundRole(QPalette::Base);
 
     open_button_ =
         AddToolButton(tool_panel_, "btOpen", open_action_, {60, 48}, Qt::ToolButtonTextUnderIcon);
@@ -332,11 +335,12 @@ void MainWindow::CreateToolPanel() {
     name_label_ = new ElidedLabel(tool_panel_);
     name_label_->setObjectName(QStringLiteral("lbName"));
     name_label_->setFont(ArialFont(21));
+    name_label_->ShrinkToFit(14);
     name_label_->setFixedHeight(22);
     field_label_ = new ElidedLabel(tool_panel_);
     field_label_->setObjectName(QStringLiteral("lbDatenfeld"));
     field_label_->setFont(ArialFont(11));
-    field_label_->setStyleSheet(QStringLiteral("color: grey;"));
+    field_label_->setForegroundRole(QPalette::PlaceholderText);
     field_label_->setFixedHeight(15);
 
     const QSize right_group(30, 28);

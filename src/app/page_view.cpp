@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kMinZoomPercent = 10;
 constexpr double kMaxZoomPercent = 500;
+constexpr double kFocusFrameWidth = 3;
 
 }  // namespace
 
@@ -31,10 +32,8 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
-    QPalette grey = viewport()->palette();
-    grey.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
-    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    viewport()->setPalette(grey);
+    // Around the pages: the palette's dark grey, and black or white in high contrast.
+    viewport()->setBackgroundRole(QPalette::Dark);
 }
 
 PageView::~PageView() = default;
@@ -119,7 +118,7 @@ void PageView::paintEvent(QPaintEvent* event) {
     for (size_t index = 0; index < rects.size(); ++index) {
         const QRectF& area = rects[index];
         if (!area.intersects(event->rect())) continue;
-        painter.fillRect(area.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        painter.fillRect(area.translated(3, 3), palette().color(QPalette::Shadow));
         painter.fillRect(area, Qt::white);
         painter.save();
         painter.setClipRect(area);
@@ -135,11 +134,18 @@ void PageView::paintEvent(QPaintEvent* event) {
         for (const QRectF& box : MarkedBoxes())
             painter.drawRect(box.adjusted(-2, -2, 2, 2));
     }
+    if (!hasFocus()) return;
+    // The focus shows as a frame around the view and the caret on the (always white) page.
     const QRectF caret = CaretRect();
-    if (hasFocus() && !caret.isEmpty()) {
-        painter.setPen(QPen(Qt::black, 1));
+    if (!caret.isEmpty()) {
+        painter.setPen(QPen(Qt::black, 2));
         painter.drawLine(caret.topLeft(), caret.bottomLeft());
     }
+    painter.setPen(QPen(palette().color(QPalette::Highlight), kFocusFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(viewport()->rect())
+                         .adjusted(kFocusFrameWidth / 2, kFocusFrameWidth / 2,
+                                   -kFocusFrameWidth / 2, -kFocusFrameWidth / 2));
 }
 
 std::vector<QRectF> PageView::MarkedBoxes() const {

@@ -60,7 +60,9 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
     auto* wrong = new QLabel(
         QStringLiteral("Das Passwort war falsch. Bitte versuchen Sie es noch einmal."), this);
     wrong->setObjectName(QStringLiteral("lbWrong"));
-    wrong->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    QFont bold = wrong->font();
+    bold.setBold(true);
+    wrong->setFont(bold);
     wrong->setVisible(about.wrong);
 
     auto* group = new QGroupBox(QStringLiteral("Passwort"), this);

@@ -26,7 +26,10 @@ bool ShowTaskDialog(QWidget* parent, const QString& title, const QString& instru
                     title, QString(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("TaskDialog"));
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<p style=\"font-size:large; font-weight:bold; color:#003399\">") +
+    // The main instruction in the palette's link colour: blue usually, readable in high
+    // contrast.
+    box.setText(QStringLiteral("<p style=\"font-size:large; font-weight:bold; color:%1\">")
+                    .arg(box.palette().color(QPalette::Link).name()) +
                 instruction.toHtmlEscaped() + QStringLiteral("</p><p>") + content +
                 QStringLiteral("</p>"));
     QPushButton* other = nullptr;

@@ -407,6 +407,8 @@ int MarkPixels(const QImage& image) {
 // A clicked finding shows its field framed, whether the markers are shown or not, and whatever
 // the field holds (a value, nothing, a long text).
 TEST_F(ClassPanelsTest, AClickedFindingFramesItsFieldWithOrWithoutMarkers) {
+    // The usual window size (the test screen is smaller), at which the frames are counted.
+    window_->resize(900, 700);
     Open(kSample7b);
     for (const bool markers : {false, true}) {
         for (int i = 0; i < Findings()->topLevelItemCount() && i < 3; ++i) {
