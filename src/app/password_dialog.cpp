@@ -93,6 +93,12 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
     bottom->addWidget(cancel);
     layout->addLayout(bottom, 5, 0, 1, 2);
 
+    // Tab as the eye reads: the password, the buttons beside it, then OK and Cancel.
+    setTabOrder(edit_, add_);
+    setTabOrder(add_, remove_);
+    setTabOrder(remove_, remove_all);
+    setTabOrder(remove_all, ok_);
+    setTabOrder(ok_, cancel);
     connect(edit_, &QLineEdit::textChanged, this, &PasswordDialog::UpdateButtons);
     connect(ok_, &QPushButton::clicked, this, &PasswordDialog::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

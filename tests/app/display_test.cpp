@@ -104,6 +104,8 @@ TEST_F(DisplayTest, TabGoesThroughEveryControlAndLeavesThePage) {
         ASSERT_NE(focus, nullptr);
         if (!visited.isEmpty() && focus->objectName() == visited.front()) break;
         visited << focus->objectName();
+        if (focus->objectName() == "btNext" || focus->objectName() == "wpt1")
+            SaveScreenshot(QStringLiteral("fokus-") + focus->objectName());
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     const QString expected =
