@@ -176,9 +176,9 @@ void ClassPanels::FitFindingsPanel() {
 
 std::vector<QAction*> ClassPanels::PanelSwitches() const {
     QAction* pupils = pupils_dock_->toggleViewAction();
-    pupils->setText(QStringLiteral("Schülerliste"));
+    pupils->setText(QStringLiteral("&Schülerliste"));
     QAction* findings = findings_dock_->toggleViewAction();
-    findings->setText(QStringLiteral("Prüfung"));
+    findings->setText(QStringLiteral("&Prüfung"));
     return {pupils, findings};
 }
 

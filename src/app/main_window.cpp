@@ -55,7 +55,7 @@ constexpr char kStartStatus[] = " Bitte auf \"Öffnen\" klicken, um eine Zeugnis
 constexpr char kNoReportsStatus[] = " Die Zeugnisdatei enthält keine Zeugnisse.";
 
 constexpr char kQb5Notice[] =
-    "Der QB6 Viewer wurde für Zeugnidateien vom Typ QB6 (KVS Notenwerk 6) entwickelt.<br><br>"
+    "Der QB6 Viewer wurde für Zeugnisdateien vom Typ QB6 (KVS Notenwerk 6) entwickelt.<br><br>"
     "Alte QB5-Dateien (KVS Notenwerk 5) lassen sich ebenfalls einlesen, es kann jedoch zu "
     "Darstellungsfehlern oder fehlenden Datenfeldern am Bildschirm kommen.<br><br><br>"
     "Über \"Datei&gt;Zeugnisdaten exportieren...\" können Sie die QB5-Zeugnisdaten in eine "
@@ -197,27 +197,27 @@ MainWindow::~MainWindow() {
 
 void MainWindow::CreateActions() {
     open_action_ =
-        NewAction(this, "acOpen", QStringLiteral("Zeugnisdatei öffnen..."),
+        NewAction(this, "acOpen", QStringLiteral("Zeugnisdatei &öffnen..."),
                   QStringLiteral("Öffnen"), QStringLiteral("Zeugnisdatei öffnen"), "document-open");
     open_action_->setShortcut(QKeySequence::Open);
     connect(open_action_, &QAction::triggered, this, [this] { ChooseAndOpenFile(); });
 
     print_action_ =
-        NewAction(this, "acPrint", QStringLiteral("Zeugnis drucken..."), QStringLiteral("Drucken"),
+        NewAction(this, "acPrint", QStringLiteral("Zeugnis &drucken..."), QStringLiteral("Drucken"),
                   QStringLiteral("Zeugnis drucken"), "document-print");
     print_action_->setShortcut(QKeySequence::Print);
     connect(print_action_, &QAction::triggered, this, [this] { PrintReport(); });
 
-    print_all_action_ =
-        NewAction(this, "acPrintAll", QStringLiteral("Alle Zeugnisse drucken…"), {}, {}, nullptr);
+    print_all_action_ = NewAction(this, "acPrintAll", QStringLiteral("&Alle Zeugnisse drucken..."),
+                                  {}, {}, nullptr);
     connect(print_all_action_, &QAction::triggered, class_panels_, &ClassPanels::PrintAllReports);
     pdf_all_action_ =
-        NewAction(this, "acPdfAll", QStringLiteral("Alle Zeugnisse als PDF…"), {}, {}, nullptr);
+        NewAction(this, "acPdfAll", QStringLiteral("Alle Zeugnisse als &PDF..."), {}, {}, nullptr);
     connect(pdf_all_action_, &QAction::triggered, class_panels_, &ClassPanels::SaveAllReportsAsPdf);
 
     export_grade_file_action_ =
-        NewAction(this, "mnuExportNotendateiXML", QStringLiteral("Notendatei (*.xml) speichern..."),
-                  {}, {}, nullptr);
+        NewAction(this, "mnuExportNotendateiXML",
+                  QStringLiteral("Notendatei (*.xml) &speichern..."), {}, {}, nullptr);
     connect(export_grade_file_action_, &QAction::triggered, this,
             [this] { ChooseAndExportGradeFile(); });
 
@@ -229,8 +229,8 @@ void MainWindow::CreateActions() {
     help_action_->setShortcut(QKeySequence(Qt::Key_F1));
     help_action_->setShortcutContext(Qt::ApplicationShortcut);
     connect(help_action_, &QAction::triggered, this, [this] { ShowHelp(); });
-    desktop_icon_action_ = NewAction(this, "mnuDektopIcon",
-                                     QStringLiteral("Programmsymbol auf Desktop"), {}, {}, nullptr);
+    desktop_icon_action_ = NewAction(
+        this, "mnuDektopIcon", QStringLiteral("&Programmsymbol auf Desktop"), {}, {}, nullptr);
     connect(desktop_icon_action_, &QAction::triggered, this, [this] { CreateDesktopIcon(); });
     info_action_ = NewAction(this, "acHelpInfo", QStringLiteral("&Info..."), {}, {}, nullptr);
     connect(info_action_, &QAction::triggered, this, [this] { ShowProgramInfo(); });
@@ -241,59 +241,62 @@ void MainWindow::CreateActions() {
 
     // Commands of the tool panel and keys only: they live on the window so that their keys
     // work wherever the focus is.
-    prior_action_ = NewAction(this, "acPrior", QStringLiteral("vorheriges Zeugnis"), {},
+    prior_action_ = NewAction(this, "acPrior", QStringLiteral("&Vorheriges Zeugnis"), {},
                               QStringLiteral("vorheriges Zeugnis"), "go-previous");
     connect(prior_action_, &QAction::triggered, this, [this] { ShowPriorReport(); });
-    next_action_ = NewAction(this, "acNext", QStringLiteral("nächstes Zeugnis"), {},
+    next_action_ = NewAction(this, "acNext", QStringLiteral("&Nächstes Zeugnis"), {},
                              QStringLiteral("nächstes Zeugnis"), "go-next");
     connect(next_action_, &QAction::triggered, this, [this] { ShowNextReport(); });
-    first_action_ = NewAction(this, "acFirst", QStringLiteral("erstes Zeugnis"), {}, {}, nullptr);
+    first_action_ = NewAction(this, "acFirst", QStringLiteral("&Erstes Zeugnis"), {}, {}, nullptr);
     first_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     connect(first_action_, &QAction::triggered, this, [this] { ShowFirstReport(); });
-    last_action_ = NewAction(this, "acLast", QStringLiteral("letztes Zeugnis"), {}, {}, nullptr);
+    last_action_ = NewAction(this, "acLast", QStringLiteral("&Letztes Zeugnis"), {}, {}, nullptr);
     last_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     connect(last_action_, &QAction::triggered, this, [this] { ShowLastReport(); });
 
     markers_action_ = NewAction(
-        this, "acShowFelder", QStringLiteral("Einfügepunkte der Datenfelder anzeigen/ausblenden"),
+        this, "acShowFelder", QStringLiteral("Einfügepunkte der &Datenfelder anzeigen/ausblenden"),
         {}, QStringLiteral("Einfügepunkte der Datenfelder anzeigen/ausblenden"), "view-markers");
     markers_action_->setCheckable(true);
+    markers_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(markers_action_, &QAction::triggered, this, [this] { ToggleMarkers(); });
 
     zoom_100_action_ =
-        NewAction(this, "acZoom100", QStringLiteral("Zoom 100%"), QStringLiteral("100"),
+        NewAction(this, "acZoom100", QStringLiteral("Zoom &100%"), QStringLiteral("100"),
                   QStringLiteral("Zoom 100%"), "zoom-original");
     zoom_100_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(zoom_100_action_, &QAction::triggered, this,
             [this] { Zoom(render::ZoomMode::kPercent, 100); });
-    zoom_width_action_ = NewAction(this, "acZoomWidth", QStringLiteral("Zoom Seitenbreite"), {},
+    zoom_width_action_ = NewAction(this, "acZoomWidth", QStringLiteral("Zoom Seiten&breite"), {},
                                    QStringLiteral("Zoom Seitenbreite"), "zoom-fit-width");
+    zoom_width_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     connect(zoom_width_action_, &QAction::triggered, this,
             [this] { Zoom(render::ZoomMode::kPageWidth); });
-    zoom_page_action_ = NewAction(this, "acZoomPage", QStringLiteral("Zoom ganze Seite"), {},
+    zoom_page_action_ = NewAction(this, "acZoomPage", QStringLiteral("Zoom &ganze Seite"), {},
                                   QStringLiteral("Zoom ganze Seite"), "zoom-fit-best");
+    zoom_page_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     connect(zoom_page_action_, &QAction::triggered, this,
             [this] { Zoom(render::ZoomMode::kWholePage); });
-    zoom_in_action_ = NewAction(this, "acZoomIn", QStringLiteral("Vergrößern"), {},
+    zoom_in_action_ = NewAction(this, "acZoomIn", QStringLiteral("&Vergrößern"), {},
                                 QStringLiteral("Vergrößern (Strg++)"), "zoom-in");
     zoom_in_action_->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(zoom_in_action_, &QAction::triggered, this, [this] { ZoomStep(1); });
-    zoom_out_action_ = NewAction(this, "acZoomOut", QStringLiteral("Verkleinern"), {},
+    zoom_out_action_ = NewAction(this, "acZoomOut", QStringLiteral("Ver&kleinern"), {},
                                  QStringLiteral("Verkleinern (Strg+-)"), "zoom-out");
     zoom_out_action_->setShortcut(QKeySequence::ZoomOut);
     connect(zoom_out_action_, &QAction::triggered, this, [this] { ZoomStep(-1); });
     addActions({first_action_, last_action_, zoom_100_action_, zoom_in_action_, zoom_out_action_,
-                grade_overview_action_});
+                zoom_width_action_, zoom_page_action_, markers_action_, grade_overview_action_});
 }
 
 void MainWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
     file->addAction(open_action_);
-    recent_menu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
+    recent_menu_ = file->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     recent_menu_->setObjectName(QStringLiteral("mnuRecent"));
     file->addAction(print_action_);
     file->addActions({print_all_action_, pdf_all_action_});
-    export_menu_ = file->addMenu(QStringLiteral("Zeugnisdaten exportieren"));
+    export_menu_ = file->addMenu(QStringLiteral("Zeugnisdaten &exportieren"));
     export_menu_->addAction(export_grade_file_action_);
     file->addSeparator();
     file->addAction(quit_action_);
@@ -303,8 +306,17 @@ void MainWindow::CreateMenus() {
     show->addSeparator();
     for (QAction* panel_switch : class_panels_->PanelSwitches())
         show->addAction(panel_switch);
+    show->addSeparator();
+    show->addAction(markers_action_);
+    show->addSeparator();
+    show->addActions({zoom_in_action_, zoom_out_action_, zoom_100_action_, zoom_width_action_,
+                      zoom_page_action_});
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    QMenu* go = menuBar()->addMenu(QStringLiteral("&Gehe zu"));
+    go->addActions({prior_action_, next_action_, first_action_, last_action_});
+
+    // "&": Alt+H opens the menu.
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->addAction(help_action_);
     help->addAction(desktop_icon_action_);
     help->addSeparator();

@@ -136,6 +136,10 @@ bool PupilListPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == search_ && key == Qt::Key_Escape && !search_->text().isEmpty()) {
+        search_->clear();
+        return true;
+    }
     if (watched == search_) {
         // Enter shows the first pupil the filter leaves; Down goes on into the list.
         if (enter || key == Qt::Key_Down) {

@@ -124,6 +124,9 @@ TEST_F(ClassPanelsTest, PupilListFiltersJumpsAndFollowsTheArrows) {
     EXPECT_EQ(ShownPositions(), (std::vector<int>{7, 12, 14, 24}));  // Hoffmann … Zimmermann
     QTest::keyClicks(search, QStringLiteral(", fr"));
     EXPECT_EQ(ShownPositions(), (std::vector<int>{24}));
+    QTest::keyClick(search, Qt::Key_Escape);  // Esc empties the field
+    EXPECT_EQ(ShownPositions().size(), 24u);
+    QTest::keyClicks(search, QStringLiteral("zimmermann, fr"));
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(Position(), QStringLiteral("Zeugnis 24 von 24"));
     EXPECT_TRUE(Status().endsWith(QStringLiteral("(Frieda Zimmermann)"))) << Status().toStdString();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "app/elided_label.h"
 #include "app/error_text.h"
@@ -65,7 +66,14 @@ class MainWindowTest : public ::testing::Test {
     }
     QAction* MenuEntry(const QString& text) const {
         for (QAction* action : window_->findChildren<QAction*>()) {
-            if (action->text() == text) return action;
+            // As the entry reads, its accelerator's "&" left out; a command before a menu of
+            // the same caption.
+            if (action->menu() == nullptr &&
+                (action->text() == text || QString(action->text()).remove(u'&') == text))
+                return action;
+        }
+        for (QAction* action : window_->findChildren<QAction*>()) {
+            if (QString(action->text()).remove(u'&') == text) return action;
         }
         throw std::runtime_error("no menu entry " + text.toStdString());
     }
@@ -93,8 +101,8 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_TRUE(LabelText("lbDatenfeld").isEmpty());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
         EXPECT_FALSE(MenuEntry(QStringLiteral("Zeugnisdaten exportieren"))->isEnabled());
-        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken…"))->isEnabled());
-        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF…"))->isEnabled());
+        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken..."))->isEnabled());
+        EXPECT_FALSE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF..."))->isEnabled());
         EXPECT_EQ(TheProgram().WaitNotice(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     }
@@ -119,8 +127,11 @@ TEST_F(MainWindowTest, StartsWithOnlyTheOpenCommand) {
         {"Zoom 100%", QKeySequence(Qt::CTRL | Qt::Key_0)},
         {"Vergrößern", QKeySequence::ZoomIn},
         {"Verkleinern", QKeySequence::ZoomOut},
-        {"erstes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_Home)},
-        {"letztes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {"Zoom Seitenbreite", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"Zoom ganze Seite", QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {"Einfügepunkte der Datenfelder anzeigen/ausblenden", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"Erstes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {"Letztes Zeugnis", QKeySequence(Qt::CTRL | Qt::Key_End)},
     };
     for (const Key& key : keys) {
         EXPECT_EQ(MenuEntry(QString::fromUtf8(key.entry))->shortcut(), key.key) << key.entry;
@@ -132,6 +143,41 @@ TEST_F(MainWindowTest, StartsWithOnlyTheOpenCommand) {
     // One action per command: the button and the menu entry are the same command.
     EXPECT_EQ(Button("btPrint")->defaultAction(), MenuEntry(QStringLiteral("Zeugnis drucken...")));
     EXPECT_EQ(Button("btOpen")->text(), QStringLiteral("Öffnen"));
+}
+
+// Every command is in a menu, every menu and entry has its own accelerator, and a menu does
+// not mix "..." and "…".
+TEST_F(MainWindowTest, EveryCommandIsInAMenuWithAnAccelerator) {
+    const QList<QAction*> titles = window_->menuBar()->actions();
+    std::set<QChar> title_keys;
+    std::set<QAction*> in_menus;
+    for (QAction* title : titles) {
+        SCOPED_TRACE(title->text().toStdString());
+        const qsizetype amp = title->text().indexOf(u'&');
+        ASSERT_GE(amp, 0);
+        EXPECT_TRUE(title_keys.insert(title->text().at(amp + 1).toLower()).second);
+        std::vector<QMenu*> menus = {title->menu()};
+        for (size_t m = 0; m < menus.size(); ++m) {
+            std::set<QChar> keys;
+            bool dots = false, ellipsis = false;
+            for (QAction* entry : menus[m]->actions()) {
+                if (entry->isSeparator() || entry->parent() == menus[m]) continue;  // recent files
+                SCOPED_TRACE(entry->text().toStdString());
+                in_menus.insert(entry);
+                const qsizetype at = entry->text().indexOf(u'&');
+                ASSERT_GE(at, 0);
+                EXPECT_TRUE(keys.insert(entry->text().at(at + 1).toLower()).second);
+                dots |= entry->text().endsWith(QStringLiteral("..."));
+                ellipsis |= entry->text().endsWith(QStringLiteral("…"));
+                if (entry->menu()) menus.push_back(entry->menu());
+            }
+            EXPECT_FALSE(dots && ellipsis);
+        }
+    }
+    for (QAction* command : window_->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (command->objectName().isEmpty()) continue;
+        EXPECT_TRUE(in_menus.count(command)) << command->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, RightButtonGroupFollowsTheRightEdge) {
@@ -160,8 +206,8 @@ TEST_F(MainWindowTest, OpensTheSampleClassOnItsFirstReport) {
         EXPECT_TRUE(Shown(shown)) << shown;
     }
     EXPECT_TRUE(MenuEntry(QStringLiteral("Zeugnis drucken..."))->isEnabled());
-    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken…"))->isEnabled());
-    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF…"))->isEnabled());
+    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse drucken..."))->isEnabled());
+    EXPECT_TRUE(MenuEntry(QStringLiteral("Alle Zeugnisse als PDF..."))->isEnabled());
     EXPECT_FALSE(doc::MergeFieldNames(window_->View()->Pages().Document()).empty());
     const ReportSession& session = window_->Session();
     EXPECT_EQ(LabelText("lbPupil").toStdString(),
