@@ -13,9 +13,16 @@ constexpr char kDamaged[] =
     "Die Zeugnisdatei ist beschädigt: ihre Tabellen können nicht gelesen werden. Bitte lassen "
     "Sie die Zeugnisdatei im Zeugnisprogramm neu speichern und senden.";
 
+constexpr char kUnreadableData[] =
+    "Die Zeugnisdatei enthält eine Angabe, die fehlt oder nicht gelesen werden kann. Bitte lassen "
+    "Sie die Zeugnisdatei im Zeugnisprogramm prüfen und neu speichern.";
+
 }  // namespace
 
 QString ErrorSentence(const std::exception& error) {
+    // A column missing from a row or holding what its type cannot take.
+    if (dynamic_cast<const tables::DatasetError*>(&error) != nullptr)
+        return QString::fromUtf8(kUnreadableData);
     const auto* engine = dynamic_cast<const tables::EngineError*>(&error);
     if (engine == nullptr) return {};
     switch (engine->Code()) {
@@ -55,6 +62,16 @@ QString UserErrorText(const std::exception& error) {
     if (!reason.empty()) own += QStringLiteral("\nGrund: ") + QString::fromStdString(reason);
     const QString sentence = ErrorSentence(error);
     return sentence.isEmpty() ? own : sentence + QStringLiteral("\n\n") + own;
+}
+
+QString ExportFailedText(const std::exception& error, int position, int count) {
+    QString text = QStringLiteral("Die Notendatei wurde nicht gespeichert.");
+    if (position > 0) {
+        text += QStringLiteral(" Zeugnis %1 von %2 lässt sich nicht exportieren.")
+                    .arg(position)
+                    .arg(count);
+    }
+    return text + QStringLiteral("\n\n") + UserErrorText(error);
 }
 
 QString PasswordCancelledText(bool after_wrong) {

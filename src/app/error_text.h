@@ -15,6 +15,10 @@ QString ErrorSentence(const std::exception& error);
 // alone), followed by the reason of a refused table ("Grund: …") when the engine gives one.
 QString UserErrorText(const std::exception& error);
 
+// A failed grade-file export: that nothing was saved, the report (`position` of `count`, 0 when
+// none was reached) where it failed, then the error as UserErrorText gives it.
+QString ExportFailedText(const std::exception& error, int position, int count);
+
 // Said when the user cancelled the password prompt (`after_wrong`: after a wrong password).
 QString PasswordCancelledText(bool after_wrong);
 

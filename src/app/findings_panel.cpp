@@ -56,15 +56,19 @@ void FindingsPanel::SetOverview(const ClassOverview& overview) {
         item->setData(kPosition, kFieldRole, QString::fromStdString(finding.field));
         if (finding.position > 0) item->setText(kPosition, QString::number(finding.position));
         item->setText(kPupil, QString::fromStdString(finding.pupil));
-        QString text = QString::fromStdString(finding.text);
-        if (!finding.field.empty())
-            text += QStringLiteral(" [") + QString::fromStdString(finding.field) + ']';
+        // The field's internal name helps support, not the reader: it is in the tooltip only.
+        const QString text = QString::fromStdString(finding.text);
         item->setText(kText, text);
-        item->setToolTip(kText, text);
+        item->setToolTip(
+            kText, finding.field.empty()
+                       ? text
+                       : text + QStringLiteral(" [") + QString::fromStdString(finding.field) + ']');
     }
     // Without findings the panel is only its summary line.
     list_->setVisible(!overview.findings.empty());
-    if (overview.findings.empty()) {
+    if (overview.rows.empty() && overview.findings.empty()) {
+        summary_->setText(QStringLiteral("Die Zeugnisdatei enthält keine Zeugnisse."));
+    } else if (overview.findings.empty()) {
         summary_->setText(QStringLiteral("Die Prüfung hat nichts gefunden."));
     } else {
         summary_->setText(QStringLiteral("%1 Fehler, %2 Warnungen in %3 Zeugnissen")

@@ -52,6 +52,8 @@ namespace {
 
 constexpr char kStartStatus[] = " Bitte auf \"Öffnen\" klicken, um eine Zeugnisdatei auszuwählen.";
 
+constexpr char kNoReportsStatus[] = " Die Zeugnisdatei enthält keine Zeugnisse.";
+
 constexpr char kQb5Notice[] =
     "Der QB6 Viewer wurde für Zeugnidateien vom Typ QB6 (KVS Notenwerk 6) entwickelt.<br><br>"
     "Alte QB5-Dateien (KVS Notenwerk 5) lassen sich ebenfalls einlesen, es kann jedoch zu "
@@ -440,38 +442,40 @@ void MainWindow::ShowStartState() {
 
 void MainWindow::UpdateActions() {
     const bool open = session_.IsOpen();
-    print_action_->setEnabled(open);
-    export_menu_->setEnabled(open);
-    export_grade_file_action_->setEnabled(open);
+    // A file without reports is open, but has nothing to show, print or export.
+    const bool has_reports = open && session_.RecordCount() > 0;
+    print_action_->setEnabled(has_reports);
+    export_menu_->setEnabled(has_reports);
+    export_grade_file_action_->setEnabled(has_reports);
     // The whole-class commands once the class has been read.
     const bool class_read = open && !class_panels_->Overview().rows.empty();
     print_all_action_->setEnabled(class_read);
-    grade_overview_action_->setEnabled(open);
+    grade_overview_action_->setEnabled(has_reports);
     pdf_all_action_->setEnabled(class_read);
-    prior_action_->setEnabled(open && session_.CanStepBack());
-    next_action_->setEnabled(open && session_.CanStepForward());
-    first_action_->setEnabled(open);
-    last_action_->setEnabled(open);
-    markers_action_->setEnabled(open);
+    prior_action_->setEnabled(has_reports && session_.CanStepBack());
+    next_action_->setEnabled(has_reports && session_.CanStepForward());
+    first_action_->setEnabled(has_reports);
+    last_action_->setEnabled(has_reports);
+    markers_action_->setEnabled(has_reports);
     markers_action_->setChecked(page_view_->MarkersShown());
     for (QAction* zoom : {zoom_100_action_, zoom_width_action_, zoom_page_action_, zoom_in_action_,
                           zoom_out_action_})
-        zoom->setEnabled(open);
+        zoom->setEnabled(has_reports);
 
-    // The controls of a shown report are hidden, not only disabled, while no file is open.
-    print_button_->setVisible(open);
+    // The controls of a shown report are hidden, not only disabled, while no report is shown.
+    print_button_->setVisible(has_reports);
     prior_button_->setVisible(prior_action_->isEnabled());
     next_button_->setVisible(next_action_->isEnabled());
+    name_label_->setVisible(open);
     for (QWidget* control : std::initializer_list<QWidget*>{
-             name_label_, page_view_, zoom_out_button_, zoom_in_button_, markers_button_,
-             zoom_100_button_, zoom_width_button_, zoom_page_button_})
-        control->setVisible(open);
+             page_view_, zoom_out_button_, zoom_in_button_, markers_button_, zoom_100_button_,
+             zoom_width_button_, zoom_page_button_})
+        control->setVisible(has_reports);
     UpdateViewStatus();
 }
 
 void MainWindow::UpdateViewStatus() {
-    const bool open = session_.IsOpen();
-    if (!open) {
+    if (!session_.IsOpen() || session_.RecordCount() == 0) {
         for (QLabel* label : {pupil_label_, page_label_, zoom_label_})
             label->clear();
         return;
@@ -607,7 +611,8 @@ bool MainWindow::AskPassword(tables::Session& session, const std::string& table)
 
 void MainWindow::ReportShown(const ReportSession& session) {
     name_label_->SetText(QString::fromStdString(session.PositionText()));
-    status_label_->SetText(QString::fromStdString(session.StatusText()));
+    status_label_->SetText(session.RecordCount() > 0 ? QString::fromStdString(session.StatusText())
+                                                     : QString::fromUtf8(kNoReportsStatus));
     if (session.HasDocument()) {
         page_view_->LoadDocument(session.Document(), work_folder_);
     } else {
@@ -765,11 +770,15 @@ void MainWindow::ChooseAndExportGradeFile() {
 void MainWindow::ExportGradeFile(const QString& path) {
     if (path.isEmpty() || !session_.IsOpen()) return;
     bool saved = false;
-    RunCommand([&] {
+    try {
         BusyCursor busy;
         saved = qb6::ExportGradeFile(session_, QFile::encodeName(path).toStdString(),
                                      TheProgram().ProductVersion.toStdString());
-    });
+    } catch (const std::exception& error) {
+        TheProgram().CloseWaitNotice();
+        // The walk stopped on the report it could not read.
+        ShowError(this, ExportFailedText(error, session_.RecNo(), session_.RecordCount()));
+    }
     UpdateActions();
     if (!saved) return;
     const QString folder = QFileInfo(path).absolutePath();

@@ -28,6 +28,15 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& text) {
     return button;
 }
 
+// The table as the user knows its content: "QB6_Schueler" holds the pupils' data.
+QString TableTitle(const QString& table) {
+    if (table.endsWith(QStringLiteral("_Schueler"), Qt::CaseInsensitive))
+        return QStringLiteral("Schülerdaten");
+    if (table.endsWith(QStringLiteral("_Zeugnisse"), Qt::CaseInsensitive))
+        return QStringLiteral("Zeugnisdaten");
+    return table;
+}
+
 }  // namespace
 
 PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
@@ -46,7 +55,7 @@ PasswordDialog::PasswordDialog(QWidget* parent, tables::Session& session,
         "Die Tabellen dieser Zeugnisdatei sind mit einem Passwort "
         "geschützt.");
     if (!about.file.isEmpty()) text += QStringLiteral("\nZeugnisdatei: ") + about.file;
-    if (!about.table.isEmpty()) text += QStringLiteral("\nTabelle: ") + about.table;
+    if (!about.table.isEmpty()) text += QStringLiteral("\nGeschützt: ") + TableTitle(about.table);
     request->setText(text);
     auto* wrong = new QLabel(
         QStringLiteral("Das Passwort war falsch. Bitte versuchen Sie es noch einmal."), this);

@@ -42,7 +42,8 @@ bool ShowTaskDialog(QWidget* parent, const QString& title, const QString& instru
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, TheProgram().ProductName, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, TheProgram().ProductName, text, QMessageBox::Ok,
+                    parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     ExecWithArrow(box);

@@ -45,6 +45,9 @@ constexpr std::pair<std::string_view, std::string_view> kStandIns[] = {
     {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},
     {"Calibri", "Carlito"},
+    // Office's heading font: no light stand-in is installed, the regular one keeps the widths
+    // closer than an unrelated sans serif.
+    {"Calibri Light", "Carlito"},
     {"Cambria", "Caladea"},
 };
 

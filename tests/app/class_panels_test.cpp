@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -355,7 +356,9 @@ TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
     std::set<std::pair<int, std::string>> listed;
     for (int i = 0; i < Findings()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = Findings()->topLevelItem(i);
-        listed.insert({item->text(0).toInt(), item->text(2).toStdString()});
+        // The field's internal name is in the tooltip only.
+        listed.insert({item->text(0).toInt(), item->toolTip(2).toStdString()});
+        EXPECT_TRUE(item->toolTip(2).startsWith(item->text(2) + QStringLiteral(" [")));
     }
     EXPECT_EQ(listed, (std::set<std::pair<int, std::string>>{
                           {3,
@@ -422,6 +425,33 @@ TEST_F(ClassPanelsTest, AClickedFindingFramesItsFieldWithOrWithoutMarkers) {
             EXPECT_GT(MarkPixels(window_->View()->viewport()->grab().toImage()), before + 50);
         }
     }
+}
+
+// A file without reports says so where the report's data would be, shows no empty page, and
+// offers only what still works: opening another file.
+TEST_F(ClassPanelsTest, AnEmptyClassSaysSoAndOffersNothingThatCannotWork) {
+    const std::string path = scratch_.Path("leer.qb6");
+    testing::WriteClass(path, 0);
+    Open(path);
+    EXPECT_EQ(Status(), QStringLiteral(" Die Zeugnisdatei enthält keine Zeugnisse."));
+    EXPECT_EQ(Child<QLabel>(window_.get(), "lbFindings")->text(),
+              QStringLiteral("Die Zeugnisdatei enthält keine Zeugnisse."));
+    EXPECT_EQ(Position(), QStringLiteral("Zeugnis 0 von 0"));
+    EXPECT_FALSE(window_->View()->isVisible());
+    for (const char* label : {"lbPupil", "lbPage", "lbZoom"})
+        EXPECT_TRUE(Child<QLabel>(window_.get(), label)->text().isEmpty()) << label;
+    for (QAction* action : window_->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || action->menu() != nullptr) continue;
+        const bool works =
+            name == QStringLiteral("acOpen") || name == QStringLiteral("acProgEnd") ||
+            name.startsWith(QStringLiteral("mnuHelp")) || name == QStringLiteral("acHelpInfo") ||
+            name == QStringLiteral("mnuDektopIcon");
+        if (!works) {
+            EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(window_->findChild<QAction*>(QStringLiteral("acOpen"))->isEnabled());
 }
 
 TEST_F(ClassPanelsTest, HiddenPanelsStayHiddenInTheNextWindow) {

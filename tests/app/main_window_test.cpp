@@ -19,7 +19,9 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/elided_label.h"
 #include "app/error_text.h"
@@ -28,6 +30,7 @@
 #include "app_test_support.h"
 #include "arrow_scenarios.h"
 #include "document/queries.h"
+#include "samplegen/report_file.h"
 #include "scratch.h"
 #include "tables/engine_error.h"
 
@@ -184,8 +187,9 @@ TEST_F(MainWindowTest, ArrowButtonsAndPageKeysFollowTheCursorRules) {
             const std::string path = Scratch("class" + std::to_string(scenario.reports) + ".qb6");
             testing::WriteClass(path, scenario.reports);
             Open(path);
-            EXPECT_TRUE(Shown("btPrior"));
-            EXPECT_TRUE(Shown("btNext"));
+            // A file without reports offers no moves at all.
+            EXPECT_EQ(Shown("btPrior"), scenario.reports > 0);
+            EXPECT_EQ(Shown("btNext"), scenario.reports > 0);
             for (size_t i = 0; i < scenario.steps.size(); ++i) {
                 const qb6::testing::ArrowStep& step = scenario.steps[i];
                 SCOPED_TRACE(i);
@@ -477,6 +481,77 @@ TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartStateWithAGermanSente
     }
 }
 
+// The report table of the first `count` pupils of class 7b with the column `name` changed by
+// `edit` (its spec and its value in each row; without `edit` the column is left out).
+void WriteClassWithColumn(
+    const std::string& path, size_t count, const std::string& name,
+    const std::function<void(tablewriter::FieldSpec&, std::vector<tablewriter::Row>&)>& edit = {}) {
+    samplegen::SampleClass c = samplegen::ComprehensiveClass7b();
+    c.pupils.resize(count);
+    c.reports.resize(count);
+    for (auto& report : c.reports)
+        report.form = samplegen::DocumentForm::kRtf;
+    samplegen::ReportFileTables tables = samplegen::TablesOf(c);
+    auto& fields = tables.report_spec.fields;
+    const auto column =
+        std::find_if(fields.begin(), fields.end(),
+                     [&](const tablewriter::FieldSpec& f) { return f.name == name; });
+    ASSERT_NE(column, fields.end()) << name;
+    const size_t index = static_cast<size_t>(column - fields.begin());
+    if (edit) {
+        edit(*column, tables.reports);
+    } else {
+        fields.erase(column);
+        for (tablewriter::Row& row : tables.reports) {
+            if (row.values.size() > index) row.values.erase(row.values.begin() + index);
+            std::erase_if(row.named, [&](const auto& value) { return value.first == name; });
+        }
+    }
+    samplegen::WriteReportFile(path, tables);
+}
+
+// Damaged files say in German what happened and what to do, above the lower layer's words; a
+// failed export also says that nothing was saved and at which report it stopped.
+TEST_F(MainWindowTest, MessagesOfDamagedFilesStartWithAGermanSentence) {
+    const QString unreadable = QStringLiteral(
+        "Die Zeugnisdatei enthält eine Angabe, die fehlt oder nicht gelesen werden kann.");
+    WriteClassWithColumn(Scratch("ohne-land.qb6"), 2, "Bundesland");
+    {
+        DialogAnswerer answerer;
+        Open(Scratch("ohne-land.qb6"));
+        ASSERT_EQ(answerer.Texts().size(), 1u);
+        const QString text = answerer.Texts()[0];
+        EXPECT_TRUE(text.startsWith(unreadable)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Das Feld 'Bundesland' wurde nicht gefunden")))
+            << text.toStdString();
+        EXPECT_EQ(answerer.Seen()[0].icon, QStringLiteral("Critical"));
+    }
+
+    // The second report's half-year is a word: the export stops there and writes nothing.
+    WriteClassWithColumn(
+        Scratch("halbjahr.qb6"), 2, "Halbjahr",
+        [](tablewriter::FieldSpec& field, std::vector<tablewriter::Row>& rows) {
+            field.type = tablewriter::kTypeString;
+            field.size = 10;
+            // Named values replace those by place.
+            rows[0].named.push_back({"Halbjahr", tablewriter::Value::Text("2")});
+            rows[1].named.push_back({"Halbjahr", tablewriter::Value::Text("zwei")});
+        });
+    Open(Scratch("halbjahr.qb6"));
+    ASSERT_EQ(LabelText("lbName"), QStringLiteral("Zeugnis 1 von 2"));
+    DialogAnswerer answerer;
+    window_->ExportGradeFile(QString::fromStdString(Scratch("noten.xml")));
+    ASSERT_EQ(answerer.Texts().size(), 1u);
+    const QString text = answerer.Texts()[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Die Notendatei wurde nicht gespeichert. Zeugnis 2 "
+                                               "von 2 lässt sich nicht exportieren.\n\n") +
+                                unreadable))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("'zwei' ist kein gültiger Integerwert")))
+        << text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(Scratch("noten.xml")));
+}
+
 // A refused table names the check that failed under the engine's own words.
 TEST(UserErrorText, NamesTheReasonOfARefusedTableUnderTheEngineText) {
     const QString text = qb6::app::UserErrorText(
@@ -704,7 +779,9 @@ TEST_F(MainWindowTest, WrongPasswordIsToldAndACancelledPromptIsSaidCalmly) {
         EXPECT_EQ(hints, c.hints);
         ASSERT_FALSE(file_and_table.empty());
         EXPECT_TRUE(file_and_table[0].contains(QStringLiteral("Klasse_9c_verschluesselt.qb6")));
-        EXPECT_TRUE(file_and_table[0].contains(QStringLiteral("QB6_")));
+        EXPECT_TRUE(file_and_table[0].contains(QStringLiteral("Geschützt: Schülerdaten")) ||
+                    file_and_table[0].contains(QStringLiteral("Geschützt: Zeugnisdaten")))
+            << file_and_table[0].toStdString();
         const std::vector<QString> texts = answerer.Texts();
         if (*c.message == 0) {
             EXPECT_TRUE(texts.empty());
@@ -713,7 +790,7 @@ TEST_F(MainWindowTest, WrongPasswordIsToldAndACancelledPromptIsSaidCalmly) {
         }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(answerer.Seen().back().kind, QStringLiteral("QMessageBox"));
-        EXPECT_EQ(answerer.Seen().back().icon, QStringLiteral("NoIcon")) << "not an error";
+        EXPECT_EQ(answerer.Seen().back().icon, QStringLiteral("Information")) << "not an error";
         EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.message))) << texts[0].toStdString();
         EXPECT_TRUE(texts[0].contains(QStringLiteral(
             "Ohne das Tabellenpasswort kann die Zeugnisdatei nicht geöffnet werden.")));

@@ -262,7 +262,8 @@ TEST(PasswordPrompt, NamesFileAndTableAndSaysWhenThePasswordWasWrong) {
         dialog.show();
         const QString request = Child<QLabel>(&dialog, "lbRequest")->text();
         EXPECT_TRUE(request.contains(QStringLiteral("Klasse_9c.qb6")));
-        EXPECT_TRUE(request.contains(QStringLiteral("QB6_Schueler")));
+        EXPECT_TRUE(request.contains(QStringLiteral("Geschützt: Schülerdaten")))
+            << request.toStdString();
         EXPECT_EQ(Child<QLabel>(&dialog, "lbWrong")->isVisible(), wrong);
         EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
     }

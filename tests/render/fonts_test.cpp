@@ -29,6 +29,7 @@ TEST(Fonts, DocumentFontsGetTheirInstalledStandIns) {
         {"Times New Roman", FontFamily::kRoman, "Liberation Serif"},
         {"Courier New", FontFamily::kModern, "Liberation Mono"},
         {"Calibri", FontFamily::kSwiss, "Carlito"},
+        {"Calibri Light", FontFamily::kSwiss, "Carlito"},
         {"Cambria", FontFamily::kRoman, "Caladea"},
         {"liberation sans", FontFamily::kUnknown, "Liberation Sans"},
         // the same stand-ins whatever else fontconfig would offer (the URW fonts)
