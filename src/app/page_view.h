@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text_view_access.h"
 #include "document/merge_pass.h"
 #include "document/model.h"
 #include "render/document_pages.h"
@@ -20,7 +21,7 @@ class QPrinter;
 
 namespace qb6::app {
 
-class PageView : public QAbstractScrollArea {
+class PageView : public QAbstractScrollArea, public TextViewAccess {
     Q_OBJECT
   public:
     explicit PageView(QWidget* parent = nullptr);
@@ -30,7 +31,7 @@ class PageView : public QAbstractScrollArea {
     void LoadDocument(const doc::Document& document, const std::string& picture_folder);
     // Shows an empty page.
     void Clear();
-    const render::DocumentPages& Pages() const { return pages_; }
+    const render::DocumentPages& Pages() const override { return pages_; }
     int PageCount() const { return pages_.PageCount(); }
 
     // "Zoom 100%" (kPercent), "Zoom Seitenbreite", "Zoom ganze Seite"; kept for the following
@@ -68,16 +69,14 @@ class PageView : public QAbstractScrollArea {
     // For screen readers (page_view_accessible.h): the shown body as text, what the report is
     // ("Zeugnis 3 von 27, Jonas Albrecht"), and the caret, the selection and the places on the
     // page as body places.
-    const render::ReadableText& Readable() const;
+    const render::ReadableText& Readable() const override;
     void SetReportTitle(const QString& title);
     const QString& ReportTitle() const { return report_title_; }
-    void Select(int anchor, int caret);
-    // The caret's rectangle at body place `place` in viewport coordinates; empty when the place
-    // is on no laid-out page.
-    QRectF PlaceRect(int place) const;
-    // The body place nearest to a viewport point on a page's body.
-    std::optional<int> PlaceAt(const QPointF& viewport_point) const;
-    void ScrollToPlace(int place);
+    bool Editable() const override { return true; }
+    void Select(int anchor, int caret) override;
+    QRectF PlaceRect(int place) const override;
+    std::optional<int> PlaceAt(const QPointF& viewport_point) const override;
+    void ScrollToPlace(int place) override;
 
   signals:
     // The field under the mouse changed (empty: none, also when the mouse left the view).

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/page_view.h"
+#include "app/rtf_view.h"
 
 namespace qb6::app {
 namespace {
@@ -26,10 +27,13 @@ std::pair<int, int> PieceAround(QTextBoundaryFinder::BoundaryType type, const QS
     return {static_cast<int>(start), static_cast<int>(end)};
 }
 
-class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A view of laid-out text: the report's pages (editable) or the help text (read-only).
+class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit PageViewAccessible(PageView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
+    TextViewAccessible(QAbstractScrollArea* widget, TextViewAccess* view)
+        : QAccessibleWidget(widget,
+                            view->Editable() ? QAccessible::EditableText : QAccessible::StaticText),
+          view_(view) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -37,10 +41,12 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
     }
 
     QString text(QAccessible::Text kind) const override {
+        const auto* pages = qobject_cast<const PageView*>(widget());
+        if (pages == nullptr) return QAccessibleWidget::text(kind);
         switch (kind) {
             case QAccessible::Name:
-                return View()->ReportTitle().isEmpty() ? QStringLiteral("Zeugnis")
-                                                       : View()->ReportTitle();
+                return pages->ReportTitle().isEmpty() ? QStringLiteral("Zeugnis")
+                                                      : pages->ReportTitle();
             case QAccessible::Description: {
                 const QString field = CaretField();
                 return field.isEmpty() ? QString::fromUtf8(kDescription)
@@ -53,7 +59,8 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
+        state.editable = View()->Editable();
+        state.readOnly = !View()->Editable();
         state.multiLine = true;
         state.selectableText = true;
         return state;
@@ -121,12 +128,12 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
                 ? next.left() - rect.left()
                 : rect.height() / 3;
         rect.setWidth(width);
-        const QWidget* viewport = View()->viewport();
+        const QWidget* viewport = static_cast<QAbstractScrollArea*>(widget())->viewport();
         return QRect(viewport->mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        const std::optional<int> place =
-            View()->PlaceAt(View()->viewport()->mapFromGlobal(QPointF(point)));
+        const QWidget* viewport = static_cast<QAbstractScrollArea*>(widget())->viewport();
+        const std::optional<int> place = View()->PlaceAt(viewport->mapFromGlobal(QPointF(point)));
         return place ? Readable().OffsetOf(*place) : -1;
     }
     void scrollToSubstring(int start, int) override {
@@ -157,7 +164,7 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
     }
 
   private:
-    PageView* View() const { return static_cast<PageView*>(widget()); }
+    TextViewAccess* View() const { return view_; }
     const render::ReadableText& Readable() const { return View()->Readable(); }
     const QString& Text() const { return Readable().text; }
 
@@ -181,6 +188,8 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
     }
 
     // The character, word, sentence, line or paragraph that holds `offset`.
+    TextViewAccess* view_;
+
     std::pair<int, int> PieceAt(int offset, QAccessible::TextBoundaryType boundary) const {
         const QString& text = Text();
         const int size = static_cast<int>(text.size());
@@ -218,9 +227,15 @@ class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
 };
 
 QAccessibleInterface* PageViewAccessibleFactory(const QString& class_name, QObject* object) {
-    if (class_name != QLatin1String(PageView::staticMetaObject.className())) return nullptr;
-    auto* view = qobject_cast<PageView*>(object);
-    return view ? new PageViewAccessible(view) : nullptr;
+    if (class_name == QLatin1String(PageView::staticMetaObject.className())) {
+        auto* view = qobject_cast<PageView*>(object);
+        return view ? new TextViewAccessible(view, view) : nullptr;
+    }
+    if (class_name == QLatin1String(RtfView::staticMetaObject.className())) {
+        auto* view = qobject_cast<RtfView*>(object);
+        return view ? new TextViewAccessible(view, view) : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace

@@ -36,10 +36,13 @@ RtfMessageWindow::RtfMessageWindow(QWidget* parent)
 
     text_ = new RtfView;
     text_->setObjectName(QStringLiteral("eRTFText"));
+    text_->setAccessibleName(QStringLiteral("Text"));
 
     auto* print_button = new QToolButton;
     print_button->setObjectName(QStringLiteral("btPrint"));
     print_button->setToolTip(QStringLiteral("Hilfethema drucken"));
+    print_button->setAccessibleName(QStringLiteral("Drucken"));
+    print_button->setAccessibleDescription(QStringLiteral("Hilfethema drucken"));
     print_button->setAutoRaise(true);
     print_button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     print_button->setFixedSize(41, 30);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/page_view_accessible.h"
 #include "render/page_output.h"
 #include "render/units.h"
 #include "render/zoom.h"
@@ -45,6 +46,7 @@ double ToPixels(double twips) {
 }  // namespace
 
 RtfView::RtfView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallPageViewAccessible();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -66,6 +68,7 @@ void RtfView::SetDocument(const doc::Document& document) {
 }
 
 void RtfView::Rewrap() {
+    readable_.reset();
     const double width = std::max(1, viewport()->width()) * render::kLayoutDpi / render::kScreenDpi;
     pages_.SetDocument(WithPageWidth(source_, static_cast<doc::Twips>(width)));
     // The text ends with the line of its last place: the view scrolls no further.
@@ -132,6 +135,47 @@ void RtfView::mousePressEvent(QMouseEvent* event) {
 void RtfView::mouseMoveEvent(QMouseEvent* event) {
     if (!loaded_ || !(event->buttons() & Qt::LeftButton)) return;
     PlaceCaretAt(event->position(), true);
+}
+
+const render::ReadableText& RtfView::Readable() const {
+    if (!readable_) readable_ = pages_.Layout().ReadableBody();
+    return *readable_;
+}
+
+void RtfView::Select(int anchor, int caret) {
+    pages_.Select(anchor, caret);
+    ScrollToPlace(caret);
+    viewport()->update();
+}
+
+QRectF RtfView::PlaceRect(int place) const {
+    const auto caret = pages_.Layout().BodyCaret(place);
+    if (!loaded_ || !caret) return {};
+    const double scale = render::kScreenDpi / double(render::kLayoutDpi);
+    const QPointF origin(0, PageTop(caret->page) - verticalScrollBar()->value());
+    return QRectF(origin + caret->rect.topLeft() * scale, QSizeF(1, caret->rect.height() * scale));
+}
+
+std::optional<int> RtfView::PlaceAt(const QPointF& viewport_point) const {
+    if (!loaded_) return std::nullopt;
+    const double y = viewport_point.y() + verticalScrollBar()->value();
+    const int page = std::clamp(static_cast<int>(y / pages_.PageSize(render::kScreenDpi).height()),
+                                0, pages_.PageCount() - 1);
+    const double to_twips = render::kLayoutDpi / double(render::kScreenDpi);
+    return pages_.Layout().BodyPositionAt(
+        page, QPointF(viewport_point.x(), y - PageTop(page)) * to_twips);
+}
+
+void RtfView::ScrollToPlace(int place) {
+    const QRectF rect = PlaceRect(place);
+    if (rect.isEmpty()) return;
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < 0) {
+        bar->setValue(bar->value() + static_cast<int>(std::floor(rect.top())));
+    } else if (rect.bottom() > viewport()->height()) {
+        bar->setValue(bar->value() +
+                      static_cast<int>(std::ceil(rect.bottom() - viewport()->height())));
+    }
 }
 
 QString RtfView::SelectedText() const {

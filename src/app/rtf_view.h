@@ -5,6 +5,9 @@
 
 #include <QAbstractScrollArea>
 
+#include <optional>
+
+#include "app/text_view_access.h"
 #include "document/model.h"
 #include "render/document_pages.h"
 
@@ -12,7 +15,7 @@ class QPrinter;
 
 namespace qb6::app {
 
-class RtfView : public QAbstractScrollArea {
+class RtfView : public QAbstractScrollArea, public TextViewAccess {
     Q_OBJECT
   public:
     explicit RtfView(QWidget* parent = nullptr);
@@ -28,6 +31,15 @@ class RtfView : public QAbstractScrollArea {
 
     // Prints the document on its own pages onto `printer`; throws when the printer fails.
     void Print(QPrinter& printer) const;
+
+    // For screen readers (page_view_accessible.h).
+    const render::ReadableText& Readable() const override;
+    const render::DocumentPages& Pages() const override { return pages_; }
+    bool Editable() const override { return false; }
+    void Select(int anchor, int caret) override;
+    QRectF PlaceRect(int place) const override;
+    std::optional<int> PlaceAt(const QPointF& viewport_point) const override;
+    void ScrollToPlace(int place) override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +58,7 @@ class RtfView : public QAbstractScrollArea {
     doc::Document source_;
     render::DocumentPages pages_;
     bool loaded_ = false;
+    mutable std::optional<render::ReadableText> readable_;
 };
 
 }  // namespace qb6::app

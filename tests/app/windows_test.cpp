@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -91,6 +92,31 @@ TEST(HelpWindow, TextRewrapsAndCanBeSelectedAndCopied) {
         EXPECT_GT(view->verticalScrollBar()->maximum(), wide) << "narrow text is taller";
         view->SelectAll();
         EXPECT_TRUE(view->SelectedText().contains(QStringLiteral("KVS Notenwerk 6")));
+    });
+    ShowRtfMessage(QStringLiteral("RFT_HilfeQBViewer"), QStringLiteral(" Hilfe"));
+    EXPECT_EQ(answerer.Seen().size(), 1u);
+}
+
+// A screen reader reads the help text as text, line by line, not as an empty area.
+TEST(HelpWindow, ScreenReadersReadItsText) {
+    DialogAnswerer answerer([&](QWidget* dialog) {
+        auto* view = Child<RtfView>(dialog, "eRTFText");
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->role(), QAccessible::StaticText);
+        EXPECT_TRUE(access->state().readOnly);
+        QAccessibleTextInterface* text = access->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QString all = text->text(0, text->characterCount());
+        EXPECT_TRUE(all.startsWith(QStringLiteral("QB6 Viewer\n"))) << all.left(40).toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("KVS Notenwerk 6")));
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end),
+                  QStringLiteral("QB6 Viewer\n"));
+        // The second line's first character lies below the first one's.
+        EXPECT_GT(text->characterRect(end).top(), text->characterRect(0).top());
+        EXPECT_EQ(text->offsetAtPoint(text->characterRect(end).center()), end);
     });
     ShowRtfMessage(QStringLiteral("RFT_HilfeQBViewer"), QStringLiteral(" Hilfe"));
     EXPECT_EQ(answerer.Seen().size(), 1u);
