@@ -806,7 +806,12 @@ void MainWindow::ExportGradeFile(const QString& path) {
                            "<b>&nbsp;&nbsp;- KVS Notenwerk 6</b><br><br>"
                            "bearbeiten oder einlesen."),
         TaskIcon::Information, QStringLiteral("Ordner öffnen"));
-    if (open_folder) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (open_folder && !QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+        ShowMessage(this, QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: Auf diesem "
+                                         "Rechner ist kein Programm dafür eingerichtet. Die "
+                                         "Notendatei ist dort gespeichert.")
+                              .arg(QDir::toNativeSeparators(folder)));
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb6::app {
 namespace {
@@ -53,7 +54,9 @@ PupilListPanel::PupilListPanel(QWidget* parent) : QWidget(parent) {
 
 void PupilListPanel::SetOverview(const ClassOverview& overview) {
     list_->clear();
-    const QIcon faulty = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // The marks of the findings panel: a red cross for errors, a triangle for warnings only.
+    const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (const PupilRow& row : overview.rows) {
         auto* item = new QTreeWidgetItem(list_);
         item->setData(kPosition, Qt::UserRole, row.position);
@@ -63,8 +66,16 @@ void PupilListPanel::SetOverview(const ClassOverview& overview) {
         item->setText(kClass, row.klasse);
         item->setText(kFormType, row.form_type);
         if (overview.HasFindings(row.position)) {
-            item->setIcon(kMark, faulty);
-            item->setToolTip(kMark, QStringLiteral("Die Prüfung hat Befunde zu diesem Zeugnis."));
+            const bool has_error = std::any_of(
+                overview.findings.begin(), overview.findings.end(), [&](const check::Finding& f) {
+                    return f.position == row.position && f.severity == check::Severity::kError;
+                });
+            item->setIcon(kMark, has_error ? error : warning);
+            item->setToolTip(kMark, has_error
+                                        ? QStringLiteral("Die Prüfung hat Fehler in diesem Zeugnis "
+                                                         "gefunden.")
+                                        : QStringLiteral("Die Prüfung hat Warnungen zu diesem "
+                                                         "Zeugnis."));
             item->setData(kMark, Qt::UserRole, true);
             item->setData(kMark, Qt::AccessibleTextRole, QStringLiteral("Befunde"));
         } else {

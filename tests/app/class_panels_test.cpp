@@ -372,10 +372,14 @@ TEST_F(ClassPanelsTest, FindingsPanelListsEachFindingAndShowsItsField) {
                            "„---“ gedruckt. [FTG@zeugnis]"},
                           {5, "Zum Zeugnis gibt es keinen Schüler mit der ID 999. [SchuelerID]"},
                       }));
-    std::vector<bool> marked;
+    // Reports 3 to 5 have errors: marked as errors, as in the findings panel.
+    std::vector<QString> marked;
     for (int i = 0; i < Pupils()->topLevelItemCount(); ++i)
-        marked.push_back(!Pupils()->topLevelItem(i)->icon(4).isNull());
-    EXPECT_EQ(marked, (std::vector<bool>{false, false, true, true, true}));
+        marked.push_back(Pupils()->topLevelItem(i)->toolTip(4).section(u' ', 3, 3));
+    EXPECT_EQ(
+        marked,
+        (std::vector<QString>{
+            {}, {}, QStringLiteral("Fehler"), QStringLiteral("Fehler"), QStringLiteral("Fehler")}));
     EXPECT_EQ(Child<QLabel>(window_.get(), "lbFindings")->text(),
               QStringLiteral("3 Fehler, 0 Warnungen in 5 Zeugnissen"));
 
