@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -23,6 +24,7 @@
 #include "app/findings_panel.h"
 #include "app/page_view.h"
 #include "app/pupil_list_panel.h"
+#include "app/recent_files.h"
 #include "app/task_dialog.h"
 #include "base/cp1252.h"
 #include "report/pupil_file_name.h"
@@ -261,8 +263,11 @@ void ClassPanels::SaveAllReportsAsPdf() {
 
     const QString klasse =
         QString::fromStdString(SafeFileName(Cp1252ToUtf8(session_.Zeugnis().Klasse)));
+    // As for a single report's PDF: the folder saved to last.
+    const QDir save_folder(RecentFiles().SaveFolder());
     QFileDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("dlgSavePdf"));
+    dialog.setDirectory(save_folder);
     if (choice.OneFilePerPupil()) {
         dialog.setWindowTitle(QStringLiteral("Ordner für die PDF-Dateien wählen"));
         dialog.setFileMode(QFileDialog::Directory);
@@ -272,11 +277,14 @@ void ClassPanels::SaveAllReportsAsPdf() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("PDF-Datei (*.pdf)"));
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        dialog.selectFile(klasse.isEmpty() ? QStringLiteral("Zeugnisse.pdf")
-                                           : QStringLiteral("Zeugnisse %1.pdf").arg(klasse));
+        dialog.selectFile(save_folder.filePath(
+            klasse.isEmpty() ? QStringLiteral("Zeugnisse.pdf")
+                             : QStringLiteral("Zeugnisse %1.pdf").arg(klasse)));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString target = dialog.selectedFiles().constFirst();
+    RecentFiles().SetSaveFolder(choice.OneFilePerPupil() ? target
+                                                         : QFileInfo(target).absolutePath());
     ExistingPdf existing = ExistingPdf::kReplace;
     if (choice.OneFilePerPupil()) {
         const std::vector<int> chosen = choice.Positions();

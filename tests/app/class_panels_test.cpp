@@ -36,6 +36,7 @@
 #include "app/elided_label.h"
 #include "app/main_window.h"
 #include "app/page_view.h"
+#include "app/recent_files.h"
 #include "app_test_support.h"
 #include "run_process.h"
 #include "scratch.h"
@@ -620,6 +621,24 @@ TEST_F(ClassPanelsTest, OnePdfPerPupilAsksOnceAboutFilesInTheFolder) {
         ASSERT_TRUE(first.open(QIODevice::ReadOnly));
         EXPECT_EQ(first.readAll() == "alt", c.old_kept);
     }
+}
+
+// The class PDF is proposed where a single report's PDF is: in the folder saved to last, which
+// it then becomes itself.
+TEST_F(ClassPanelsTest, ClassPdfIsProposedInTheFolderSavedToLast) {
+    Open(kSample7b);
+    const QString ablage = QString::fromStdString(scratch_.Path("ablage"));
+    QDir().mkpath(ablage);
+    RecentFiles().SetSaveFolder(ablage);
+    QString proposed;
+    DialogAnswerer answerer([&](QWidget* dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            proposed = files->selectedFiles().value(0);
+            files->reject();
+        }
+    });
+    window_->findChild<QAction*>(QStringLiteral("acPdfAll"))->trigger();
+    EXPECT_EQ(proposed, QDir(ablage).filePath(QStringLiteral("Zeugnisse 7b.pdf")));
 }
 
 // The pages of `pdf` as pdftoppm draws them at a low resolution.
