@@ -117,7 +117,8 @@ std::vector<Finding> CheckShownReport(const ReportSession& session, const std::s
     if (!CarriesDocument(session.FormType())) {
         add(Severity::kError, FindingKind::kNotAReportForm, "Formulartyp",
             "Der Formulartyp " + Quoted(Cp1252ToUtf8(session.FormType())) +
-                " ist kein Zeugnisformular; gezeigt und gedruckt wird eine leere Seite.");
+                " ist kein Zeugnisformular: Einzeln gezeigt und gedruckt wird eine leere Seite; "
+                "beim Drucken und Speichern aller Zeugnisse wird es ausgelassen.");
     } else if (!session.HasDocument()) {
         add(Severity::kError, FindingKind::kUnreadableDocument, "Zeugnisdaten",
             "Das Zeugnisdokument kann nicht gelesen werden: " + load_error);
