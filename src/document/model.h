@@ -110,7 +110,6 @@ enum class BorderStyle : uint8_t {
     kOutset,
     kEmboss,
     kEngrave,
-    kShadow,  // single line with a shadow
 };
 
 struct Border {
@@ -118,6 +117,7 @@ struct Border {
     Twips width = 0;             // line width; 0 with a style other than kNone: thinnest line
     Twips spacing = 0;           // space between the border and the text
     std::optional<Color> color;  // none: automatic (black)
+    bool shadow = false;  // the box casts a shadow; not drawn, but it is a box of its own
     bool Present() const { return style != BorderStyle::kNone; }
     bool operator==(const Border&) const = default;
 };

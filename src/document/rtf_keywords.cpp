@@ -317,7 +317,7 @@ constexpr Entry kWords[] = {
     {"brdrs", W(Kw::kBorderStyle, B(BorderStyle::kSingle))},
     {"brdrhair", W(Kw::kBorderStyle, B(BorderStyle::kSingle))},
     {"brdrth", W(Kw::kBorderStyle, B(BorderStyle::kThick))},
-    {"brdrsh", W(Kw::kBorderStyle, B(BorderStyle::kShadow))},
+    {"brdrsh", W(Kw::kBorderShadow)},
     {"brdrdb", W(Kw::kBorderStyle, B(BorderStyle::kDouble))},
     {"brdrdot", W(Kw::kBorderStyle, B(BorderStyle::kDotted))},
     {"brdrdash", W(Kw::kBorderStyle, B(BorderStyle::kDashed))},

@@ -172,6 +172,7 @@ enum class Kw : uint16_t {
     kBorderStyle,
     kBorderWidth,
     kBorderColor,
+    kBorderShadow,
     kBorderSpace,
     // tables
     kRowDefaults,

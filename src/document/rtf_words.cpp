@@ -447,6 +447,7 @@ void RtfReader::OnWord(Kw kw, int32_t value, bool has_param, int32_t param) {
         case Kw::kBorderStyle:
         case Kw::kBorderWidth:
         case Kw::kBorderColor:
+        case Kw::kBorderShadow:
         case Kw::kBorderSpace:
             ApplyBorder(kw, value, param);
             break;
@@ -880,6 +881,9 @@ void RtfReader::ApplyBorder(Kw kw, int32_t value, int32_t param) {
                 break;
             case Kw::kBorderColor:
                 border.color = color;
+                break;
+            case Kw::kBorderShadow:
+                border.shadow = true;
                 break;
             default:
                 border.spacing = std::max(0, param);

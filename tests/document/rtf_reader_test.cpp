@@ -172,7 +172,7 @@ TEST(RtfReader, ParagraphFormats) {
     Document document =
         ReadSnippet(R"(\pard\qc\li720\ri360\fi-240\sb120\sa240\sl360\slmult1\keep\keepn\pagebb)"
                     R"(\tqr\tldot\tx4000\tqc\tx2000\tqdec\tlhyph\tx6000\tb7000\tx1000)"
-                    R"(\brdrt\brdrs\brdrw15\brdrcf1\brsp40\brdrb\brdrdb\brdrw30)"
+                    R"(\brdrt\brdrs\brdrw15\brdrcf1\brsp40\brdrb\brdrsh\brdrdb\brdrw30)"
                     R"(\cbpat3\cfpat2\shading5000 first\par )"
                     R"(second\par)"
                     R"(\pard\qj\sl-300 exact\par\pard\sl280 least\par\pard\box\brdrdot plain\par)");
@@ -191,8 +191,8 @@ TEST(RtfReader, ParagraphFormats) {
                                     TabStop{4000, TabKind::kRight, TabLeader::kDots},
                                     TabStop{6000, TabKind::kDecimal, TabLeader::kHyphens},
                                     TabStop{7000, TabKind::kBar, TabLeader::kNone}));
-    EXPECT_EQ(f.borders.top, (Border{BorderStyle::kSingle, 15, 40, Color{255, 0, 0}}));
-    EXPECT_EQ(f.borders.bottom, (Border{BorderStyle::kDouble, 30, 0, std::nullopt}));
+    EXPECT_EQ(f.borders.top, (Border{BorderStyle::kSingle, 15, 40, Color{255, 0, 0}, false}));
+    EXPECT_EQ(f.borders.bottom, (Border{BorderStyle::kDouble, 30, 0, std::nullopt, true}));
     EXPECT_FALSE(f.borders.left.Present());
     // Half blue over yellow.
     EXPECT_EQ(f.shading, (Color{127, 127, 127}));
@@ -412,7 +412,8 @@ TEST(RtfReader, TableRowsAndCells) {
     const std::vector<Cell>& cells = table.rows[0].cells;
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0].format.right_boundary, 2000);
-    EXPECT_EQ(cells[0].format.borders.top, (Border{BorderStyle::kSingle, 10, 0, std::nullopt}));
+    EXPECT_EQ(cells[0].format.borders.top,
+              (Border{BorderStyle::kSingle, 10, 0, std::nullopt, false}));
     EXPECT_EQ(cells[0].format.borders.bottom.style, BorderStyle::kDouble);
     EXPECT_EQ(cells[0].format.shading, (Color{255, 255, 0}));
     EXPECT_EQ(cells[0].format.vertical_alignment, CellVerticalAlignment::kCenter);

@@ -133,6 +133,15 @@ TEST(PageLayout, NeighboursWithTheSameBordersShareOneBox) {
     // The sides run without a gap from the box's top to its bottom.
     EXPECT_NEAR(top, 1440, 1);
     EXPECT_GT(bottom, FindText(layout, "dritte").rect.bottom());
+
+    // A box with a shadow is a box of its own.
+    std::get<doc::Paragraph>(blocks[2].content).format.borders.bottom.shadow = true;
+    PageLayout shadowed(DocumentOf(blocks), false);
+    across = 0;
+    for (const PlacedRule& rule : shadowed.PageAt(0).rules) {
+        if (rule.from.y() == rule.to.y()) ++across;
+    }
+    EXPECT_EQ(across, 4);
 }
 
 TEST(PageLayout, PageBreaksAndSpaceBeforeAtThePageTop) {
