@@ -85,6 +85,7 @@ bool IsFollowed(const KeywordInfo& info) {
         case Kw::kDeff:
         case Kw::kPlain:
         case Kw::kFont:
+        case Kw::kAssociatedFont:
         case Kw::kStyle:
         case Kw::kUc:
         case Kw::kU:
@@ -540,6 +541,11 @@ void MergeFieldScan::OnWord(Kw kw, int32_t value, int32_t param) {
                 s.font = param;
                 s.windows_1252 = IsWindows1252Font(param);
             }
+            break;
+        case Kw::kAssociatedFont:
+            // The reader draws text in an associated font after \loch, \hich or \dbch; one
+            // of the symbol character set may change what the text reads.
+            if (s.dest != Dest::kFontTable && !IsWindows1252Font(param)) s.windows_1252 = false;
             break;
         case Kw::kStyle:
             if (s.dest == Dest::kText) ApplyStyleFonts();
