@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/page_view_accessible.h"
+#include "app/scroll_into_sight.h"
 #include "render/page_output.h"
 #include "render/units.h"
 
@@ -188,19 +189,9 @@ QRectF PageView::PlaceRect(int place) const {
 }
 
 void PageView::CaretChanged() {
-    ScrollIntoSight(CaretRect());
+    ScrollIntoSight(*this, CaretRect());
     viewport()->update();
     TellAssistiveTechnology();
-}
-
-void PageView::ScrollIntoSight(const QRectF& rect) {
-    QScrollBar* bar = verticalScrollBar();
-    if (rect.top() < 0) {
-        bar->setValue(bar->value() + static_cast<int>(std::floor(rect.top())));
-    } else if (rect.bottom() > viewport()->height()) {
-        bar->setValue(bar->value() +
-                      static_cast<int>(std::ceil(rect.bottom() - viewport()->height())));
-    }
 }
 
 std::optional<int> PageView::PlaceAt(const QPointF& viewport_point) const {
@@ -215,7 +206,7 @@ std::optional<int> PageView::PlaceAt(const QPointF& viewport_point) const {
 }
 
 void PageView::ScrollToPlace(int place) {
-    ScrollIntoSight(PlaceRect(place));
+    ScrollIntoSight(*this, PlaceRect(place));
 }
 
 const render::ReadableText& PageView::Readable() const {

@@ -103,7 +103,6 @@ class PageView : public QAbstractScrollArea, public TextViewAccess {
     QRectF CaretRect() const;
     // After typing or moving the caret: scrolls it into sight and repaints.
     void CaretChanged();
-    void ScrollIntoSight(const QRectF& rect);
     // Tells a listening screen reader what changed since it was told last: the text, the caret,
     // the selection and the merge field the caret is in.
     void TellAssistiveTechnology();

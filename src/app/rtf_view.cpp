@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "app/page_view_accessible.h"
+#include "app/scroll_into_sight.h"
 #include "render/page_output.h"
 #include "render/units.h"
 #include "render/zoom.h"
@@ -167,15 +168,7 @@ std::optional<int> RtfView::PlaceAt(const QPointF& viewport_point) const {
 }
 
 void RtfView::ScrollToPlace(int place) {
-    const QRectF rect = PlaceRect(place);
-    if (rect.isEmpty()) return;
-    QScrollBar* bar = verticalScrollBar();
-    if (rect.top() < 0) {
-        bar->setValue(bar->value() + static_cast<int>(std::floor(rect.top())));
-    } else if (rect.bottom() > viewport()->height()) {
-        bar->setValue(bar->value() +
-                      static_cast<int>(std::ceil(rect.bottom() - viewport()->height())));
-    }
+    ScrollIntoSight(*this, PlaceRect(place));
 }
 
 QString RtfView::SelectedText() const {

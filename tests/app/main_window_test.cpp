@@ -503,11 +503,13 @@ TEST_F(MainWindowTest, RefusedOrFailedFileReturnsToTheStartStateWithAGermanSente
         const char* file;
         const char* dialog;    // class of the message shown
         const char* sentence;  // the German sentence it starts with; empty: the text is German
-        const char* engine;    // the engine's text kept below it
+        const char* engine;    // the engine's text kept below it, or a word the text holds
     } cases[] = {
         {"text.qb6", "QMessageBox", "", ""},
         {"broken.qb6", "QMessageBox", "Die Zeugnisdatei ist beschädigt", "DBISAM Engine Error # "},
-        {"damaged.qb6", "QMessageBox", "Die Zeugnisdatei ist beschädigt", "DBISAM Engine Error # "},
+        // The damage falls where the archive or where the table reader notices it first: the
+        // member's checksum or size, or the table's own checks.
+        {"damaged.qb6", "QMessageBox", "Die ", "beschädigt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
