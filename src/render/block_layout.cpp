@@ -111,17 +111,9 @@ doc::Borders ResolveBorders(const doc::Row& row, const doc::Cell& cell, bool fir
 // no given height runs that long. The context counts nothing of this trial layout.
 double UnbrokenLength(const std::vector<doc::Block>& blocks, LayoutContext& context, int depth) {
     constexpr double kUnbroken = 22 * 1440;
-    const int footnotes = context.footnotes;
-    const int leader_tabs = context.leader_tabs;
-    const int body_position = context.body_position;
-    const size_t body_paragraphs = context.body_paragraphs.size();
-    const auto open_fields = context.open_fields;
+    const LayoutContext::Counts counts = context.SaveCounts();
     const LaidBlocks trial = LayOutBlocks(blocks, kUnbroken, context, depth);
-    context.footnotes = footnotes;
-    context.leader_tabs = leader_tabs;
-    context.body_position = body_position;
-    context.body_paragraphs.resize(body_paragraphs);
-    context.open_fields = open_fields;
+    context.RestoreCounts(counts);
     double longest = 0;
     for (const StackEntry& entry : trial.entries) {
         if (!entry.paragraph) continue;

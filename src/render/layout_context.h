@@ -48,6 +48,26 @@ struct LayoutContext {
     bool in_body = false;
     int body_position = 0;
     std::vector<const LaidParagraph*> body_paragraphs;  // in body order
+
+    // What laying out counts in the context, so that blocks can be laid out on trial (to
+    // measure them) and the context then put back as it was.
+    struct Counts {
+        int footnotes;
+        int leader_tabs;
+        int body_position;
+        size_t body_paragraphs;
+        std::vector<OpenField> open_fields;
+    };
+    Counts SaveCounts() const {
+        return {footnotes, leader_tabs, body_position, body_paragraphs.size(), open_fields};
+    }
+    void RestoreCounts(const Counts& counts) {
+        footnotes = counts.footnotes;
+        leader_tabs = counts.leader_tabs;
+        body_position = counts.body_position;
+        body_paragraphs.resize(counts.body_paragraphs);
+        open_fields = counts.open_fields;
+    }
 };
 
 }  // namespace qb6::render
